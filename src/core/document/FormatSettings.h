@@ -1,0 +1,44 @@
+#pragma once
+// The number and date conventions of the user's locale. Everything that formats or
+// reads numbers and dates takes its separators, currency text and month names from here.
+#include <array>
+#include <string>
+
+namespace quentiva {
+
+struct TFormatSettings {
+    std::string DecimalSeparator = ".";
+    std::string ThousandSeparator = ",";
+    std::string CurrencyString = "\xC2\xA3";  // the pound sign, UTF-8
+    // Placement of the currency string for positive amounts:
+    // 0 "£1", 1 "1£", 2 "£ 1", 3 "1 £".
+    int CurrencyFormat = 0;
+    // Placement for negative amounts, in the classic 0..15 numbering:
+    // 0 "(£1)", 1 "-£1", 2 "£-1", 3 "£1-", 4 "(1£)", 5 "-1£", 6 "1-£", 7 "1£-",
+    // 8 "-1 £", 9 "-£ 1", 10 "1 £-", 11 "£ 1-", 12 "£ -1", 13 "1- £", 14 "(£ 1)", 15 "(1 £)".
+    int NegCurrFormat = 1;
+    int CurrencyDecimals = 2;
+    std::string ShortDateFormat = "dd/mm/yyyy";
+    std::string DateSeparator = "/";
+    std::array<std::string, 12> ShortMonthNames = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    std::array<std::string, 12> LongMonthNames = {"January", "February", "March",     "April",
+                                                  "May",     "June",     "July",      "August",
+                                                  "September", "October", "November", "December"};
+};
+
+// en_GB figures: the fallback when the locale gives none.
+TFormatSettings UKFormatSettings();
+
+// Settings read from the user's locale (localeconv, nl_langinfo); en_GB figures
+// where the locale gives none (the C/POSIX locale counts as giving none).
+TFormatSettings FormatSettingsFromLocale();
+
+// The process-wide current settings. Reading is safe from several threads as long
+// as nobody sets them meanwhile (only start-up and the currency commands set them).
+const TFormatSettings& CurrentFormatSettings();
+void SetCurrentFormatSettings(const TFormatSettings& settings);
+// Replaces only the currency string of the current settings.
+void SetCurrentCurrencyString(const std::string& currency);
+
+}  // namespace quentiva
