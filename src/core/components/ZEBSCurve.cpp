@@ -1,0 +1,81 @@
+#include "ZEBSCurve.h"
+
+#include <cstdint>
+#include <string>
+
+#include "document/FormatSettings.h"
+#include "document/NumberFormat.h"
+#include "document/QuentivaError.h"
+
+namespace quentiva {
+
+namespace {
+
+// numerator / denominator written with exactly five decimals, halves rounded away
+// from zero. Worked in whole numbers so that a tie such as 1/64 = 0.015625 rounds
+// on its decimal value (0.01563) whatever its binary form.
+std::string FiveDecimalText(std::int64_t numerator, std::int64_t denominator) {
+    constexpr std::int64_t scale = 100000;
+    // Both are positive here: weights are i / D with 1 <= i and D >= 1.
+    const std::int64_t scaled = (2 * numerator * scale + denominator) / (2 * denominator);
+    std::string fraction = std::to_string(scaled % scale);
+    fraction.insert(0, 5 - fraction.size(), '0');
+    return std::to_string(scaled / scale) + CurrentFormatSettings().DecimalSeparator + fraction;
+}
+
+}  // namespace
+
+void TZEBSCurve::SetPeriods(int value) {
+    if (value > MaxPeriods)
+        throw EQuentivaError("Periods " + std::to_string(value) + " is not a valid value: at most " +
+                             std::to_string(MaxPeriods) + " periods");
+    FPeriods = value;
+    RebuildWeightings();
+}
+
+void TZEBSCurve::SetSCurveEnabled(bool value) {
+    FSCurveEnabled = value;
+    RebuildWeightings();
+}
+
+void TZEBSCurve::SetWeightings(const std::vector<std::string>& value) {
+    if (&value != &FWeightings) FWeightings = value;
+}
+
+double TZEBSCurve::GetValue(int Index) const {
+    if (FWeightings.empty() || Index < 0 || static_cast<std::size_t>(Index) >= FWeightings.size()) return 0;
+    // A text that does not read back counts as no weight.
+    return TextToFloat(FWeightings[static_cast<std::size_t>(Index)], CurrentFormatSettings()).value_or(0.0);
+}
+
+double TZEBSCurve::CheckTotalWeightings() const {
+    double total = 0;
+    for (int i = 0; i < FPeriods; ++i) total += GetValue(i);
+    return total;
+}
+
+void TZEBSCurve::RebuildWeightings() {
+    FWeightings.clear();
+    if (FPeriods == 0) return;
+    if (FSCurveEnabled) {
+        BuildSCurveWeightings();
+    } else if (FPeriods > 0) {
+        const std::string share = FiveDecimalText(1, FPeriods);
+        FWeightings.assign(static_cast<std::size_t>(FPeriods), share);
+    }
+}
+
+void TZEBSCurve::BuildSCurveWeightings() {
+    // Negative counts give h <= 0 and odd false, so nothing is appended.
+    const std::int64_t h = FPeriods / 2;
+    const bool odd = FPeriods % 2 > 0;
+    const std::int64_t s = h > 0 ? h * (h + 1) / 2 : 0;
+    const std::int64_t d = 2 * s + (odd ? h + 1 : 0);
+    if (d <= 0) return;
+    FWeightings.reserve(static_cast<std::size_t>(FPeriods));
+    for (std::int64_t i = 1; i <= h; ++i) FWeightings.push_back(FiveDecimalText(i, d));
+    if (odd) FWeightings.push_back(FiveDecimalText(h + 1, d));
+    for (std::int64_t i = h; i >= 1; --i) FWeightings.push_back(FiveDecimalText(i, d));
+}
+
+}  // namespace quentiva
