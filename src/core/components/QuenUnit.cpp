@@ -1,0 +1,552 @@
+#include "QuenUnit.h"
+
+#include <cmath>
+#include <string_view>
+
+#include "ZEBValuationsLib.h"
+#include "document/NumberFormat.h"
+#include "document/QuentivaError.h"
+#include "document/SensitivityCandidates.h"
+#include "document/TextHelpers.h"
+
+namespace quentiva {
+
+namespace {
+
+constexpr std::string_view PoundSign = "\xC2\xA3";
+constexpr std::string_view SectionStart = "[*UNIT]";
+constexpr std::string_view SectionEnd = "[*UNIT_END]";
+// Longest run either side that the candidate generator accepts.
+constexpr int MaxValuesEitherSide = 1000000;
+
+void CheckRange(std::string_view property, std::int64_t value, std::int64_t low, std::int64_t high) {
+    if (value < low || value > high)
+        throw EQuentivaError(std::string(property) + " " + std::to_string(value) + " is not a valid value: from " +
+                             std::to_string(low) + " to " + std::to_string(high));
+}
+
+void CheckMonthRange(std::string_view property, std::int64_t value) {
+    CheckRange(property, value, -TQuenUnit::MonthLimit, TQuenUnit::MonthLimit);
+}
+
+// A whole number from a candidate, halves to even as the candidates' steps are;
+// the property's setter then checks its own range.
+int RoundedWhole(std::string_view property, double value) {
+    const double rounded = std::nearbyint(value);
+    if (!std::isfinite(rounded) || std::fabs(rounded) > 1e9)
+        throw EQuentivaError(std::string(property) + " " + FloatToStrGeneral(value) + " is not a valid value");
+    return static_cast<int>(rounded);
+}
+
+bool IsAcceptedField(TQuenSensitivityField field) {
+    return field == sen_BuildDuration || field == sen_BuildCost || field == sen_ValuationYield ||
+           field == sen_BuildMonthStart;
+}
+
+double NumberAt(const std::vector<std::string>& values, int index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= values.size()) return 0;
+    return TextToFloat(values[static_cast<std::size_t>(index)]).value_or(0.0);
+}
+
+const std::string& TextAt(const std::vector<std::string>& values, int index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= values.size())
+        throw EQuentivaError("Sensitivity value index " + std::to_string(index) + " is out of range");
+    return values[static_cast<std::size_t>(index)];
+}
+
+void RemoveLow(std::vector<std::string>& values, int newTotal) {
+    if (newTotal < 0) newTotal = 0;
+    const auto total = static_cast<std::size_t>(newTotal);
+    if (values.size() > total) values.erase(values.begin(), values.end() - static_cast<std::ptrdiff_t>(total));
+}
+
+class TLoadingScope {
+public:
+    explicit TLoadingScope(bool& flag) : fFlag(flag) { fFlag = true; }
+    ~TLoadingScope() { fFlag = false; }
+    TLoadingScope(const TLoadingScope&) = delete;
+    TLoadingScope& operator=(const TLoadingScope&) = delete;
+
+private:
+    bool& fFlag;
+};
+
+}  // namespace
+
+TQuenUnit::TQuenUnit() {
+    FUnitSalesManager.AddUnitSale(0);
+    // Through the setter, so the first sale line is marked as a capitalised unit's.
+    SetCapitalisedValuation(true);
+    FRepayLoansFromPreSaleRent = true;
+}
+
+const TPropertyTable<TQuenUnit>& TQuenUnit::PublishedProperties() {
+    using K = TPropertyKind;
+    using T = TQuenUnit;
+    static const TPropertyTable<T> table = {
+        Published<T>("BuildDurationMonths", K::pkInteger, &T::BuildDurationMonths, &T::SetBuildDurationMonths),
+        Published<T>("BuildMonthStart", K::pkInteger, &T::BuildMonthStart, &T::SetBuildMonthStart),
+        Published<T>("BuildRate", K::pkDouble, &T::BuildRate, &T::SetBuildRate),
+        Published<T>("BuildTotal", K::pkDouble, &T::BuildTotal, &T::SetBuildTotal),
+        Published<T>("DimensionsMetric", K::pkBoolean, &T::DimensionsMetric, &T::SetDimensionsMetric),
+        Published<T>("SalesDurationMonth", K::pkInteger, &T::SalesDurationMonth, &T::SetSalesDurationMonth),
+        Published<T>("SalesStartMonth", K::pkInteger, &T::SalesStartMonth, &T::SetSalesStartMonth),
+        Published<T>("SalesStartTracksBuildEnd", K::pkBoolean, &T::SalesStartTracksBuildEnd,
+                     &T::SetSalesStartTracksBuildEnd),
+        Published<T>("SalesStartLag", K::pkInteger, &T::SalesStartLag, &T::SetSalesStartLag),
+        Published<T>("GrossArea", K::pkDouble, &T::GrossArea, &T::SetGrossArea),
+        Published<T>("NetArea", K::pkDouble, &T::NetArea, &T::SetNetArea),
+        Published<T>("UseGrossToNetRatio", K::pkBoolean, &T::UseGrossToNetRatio, &T::SetUseGrossToNetRatio),
+        Published<T>("GrossToNetRatio", K::pkDouble, &T::GrossToNetRatio, &T::SetGrossToNetRatio),
+        Published<T>("UnitNameDev", K::pkText, &T::UnitNameDev, &T::SetUnitNameDev),
+        Published<T>("UnitType", K::pkText, &T::UnitType, &T::SetUnitType),
+        Published<T>("LetPriorToSale", K::pkBoolean, &T::LetPriorToSale, &T::SetLetPriorToSale),
+        Published<T>("RepayLoansFromPreSaleRent", K::pkBoolean, &T::RepayLoansFromPreSaleRent,
+                     &T::SetRepayLoansFromPreSaleRent),
+        Published<T>("ValuationYield", K::pkDouble, &T::ValuationYield, &T::SetValuationYield),
+        Published<T>("ValuationBasis", K::pkEnumeration, &T::ValuationBasis, &T::SetValuationBasis,
+                     DevValuationTypeNames),
+        Published<T>("PurchasersCostsForValuation", K::pkDouble, &T::PurchasersCostsForValuation,
+                     &T::SetPurchasersCostsForValuation),
+        Published<T>("RentFreePeriod", K::pkInteger, &T::RentFreePeriod, &T::SetRentFreePeriod),
+        Published<T>("PresalesRent", K::pkDouble, &T::PresalesRent, &T::SetPresalesRent),
+        Published<T>("SCurveBuildCosts", K::pkBoolean, &T::SCurveBuildCosts, &T::SetSCurveBuildCosts),
+        Published<T>("CapitalisedValuation", K::pkBoolean, &T::CapitalisedValuation, &T::SetCapitalisedValuation),
+        Published<T>("RentFreeUsesPV", K::pkBoolean, &T::RentFreeUsesPV, &T::SetRentFreeUsesPV),
+        Published<T>("InflationRate", K::pkDouble, &T::InflationRate, &T::SetInflationRate),
+        Published<T>("InflationFields", K::pkSet, &T::InflationFields, &T::SetInflationFields,
+                     QuenInflationFieldsNames),
+        Published<T>("SalesAdvancedView", K::pkBoolean, &T::SalesAdvancedView, &T::SetSalesAdvancedView),
+        Published<T>("IsLeasehold", K::pkBoolean, &T::IsLeasehold, &T::SetIsLeasehold),
+        Published<T>("GroundRentAmount", K::pkDouble, &T::GroundRentAmount, &T::SetGroundRentAmount),
+        Published<T>("HeadLeaseYearsRemaining", K::pkInteger, &T::HeadLeaseYearsRemaining,
+                     &T::SetHeadLeaseYearsRemaining),
+    };
+    return table;
+}
+
+// ---- Setters ----
+
+std::int64_t TQuenUnit::TrackedSalesStart(std::int64_t buildStart, std::int64_t duration) const {
+    // The month after the last build month, plus the lag.
+    return buildStart + duration + FSalesStartLag;
+}
+
+void TQuenUnit::CheckTrackedSalesStart(std::int64_t buildStart, std::int64_t duration) const {
+    // Refuse a build timing whose derived sale start the sale start could not hold.
+    if (FSalesStartTracksBuildEnd) CheckMonthRange("SalesStartMonth", TrackedSalesStart(buildStart, duration));
+}
+
+void TQuenUnit::UpdateSalesStartFromBuild() {
+    if (FSalesStartTracksBuildEnd)
+        FSalesStartMonth = static_cast<int>(TrackedSalesStart(FBuildMonthStart, FBuildDurationMonths));
+}
+
+void TQuenUnit::SetBuildDurationMonths(int value) {
+    CheckRange("BuildDurationMonths", value, -MonthLimit, MaxBuildDuration);
+    CheckTrackedSalesStart(FBuildMonthStart, value);
+    FSCurve.SetPeriods(value);
+    FBuildDurationMonths = value;
+    UpdateSalesStartFromBuild();
+}
+
+void TQuenUnit::SetBuildMonthStart(int value) {
+    CheckMonthRange("BuildMonthStart", value);
+    CheckTrackedSalesStart(value, FBuildDurationMonths);
+    FBuildMonthStart = value;
+    UpdateSalesStartFromBuild();
+}
+
+void TQuenUnit::SetBuildRate(double value) {
+    FBuildRate = value;
+    FBuildTotal = FBuildRate * FGrossArea;
+}
+
+void TQuenUnit::SetBuildTotal(double value) {
+    FBuildTotal = value;
+    // Without a gross area the rate is left alone rather than divided by zero.
+    if (FGrossArea > 0) FBuildRate = FBuildTotal / FGrossArea;
+}
+
+void TQuenUnit::SetSalesDurationMonth(int value) {
+    CheckMonthRange("SalesDurationMonth", value);
+    FSalesDurationMonth = value;
+}
+
+void TQuenUnit::SetSalesStartMonth(int value) {
+    CheckMonthRange("SalesStartMonth", value);
+    FSalesStartMonth = value;
+}
+
+void TQuenUnit::SetSalesStartLag(int value) {
+    CheckMonthRange("SalesStartLag", value);
+    FSalesStartLag = value;
+}
+
+void TQuenUnit::SetGrossArea(double value) {
+    FGrossArea = value;
+    if (FUseGrossToNetRatio) SetNetArea(FGrossArea * FGrossToNetRatio);
+}
+
+void TQuenUnit::SetNetArea(double value) {
+    FNetArea = value;
+    if (FUnitSalesManager.NumberOfSales() == 0) FUnitSalesManager.AddUnitSale(FNetArea);
+    // A single line follows the net area; several lines are the user's own split.
+    if (FUnitSalesManager.NumberOfSales() == 1) FUnitSalesManager.GetUnitSale(0).SetSquareArea(FNetArea);
+}
+
+void TQuenUnit::SetUseGrossToNetRatio(bool value) {
+    FUseGrossToNetRatio = value;
+    // Stored directly: switching the ratio on does not touch the sale line's area.
+    if (FUseGrossToNetRatio && !FLoading) FNetArea = FGrossArea * FGrossToNetRatio;
+}
+
+void TQuenUnit::SetGrossToNetRatio(double value) {
+    FGrossToNetRatio = value;
+    if (FUseGrossToNetRatio && !FLoading) SetNetArea(FGrossArea * FGrossToNetRatio);
+}
+
+void TQuenUnit::SetValuationBasis(TDevValuationType value) {
+    FValuationBasis = value;
+    FUnitSalesManager.SetValuationBasis(value);
+}
+
+void TQuenUnit::SetRentFreePeriod(int value) {
+    CheckMonthRange("RentFreePeriod", value);
+    FRentFreePeriod = value;
+}
+
+void TQuenUnit::SetSCurveBuildCosts(bool value) {
+    FSCurveBuildCosts = value;
+    FSCurve.SetSCurveEnabled(value);
+}
+
+void TQuenUnit::SetCapitalisedValuation(bool value) {
+    FCapitalisedValuation = value;
+    FUnitSalesManager.SetParentUnitCapitalised(value);
+}
+
+void TQuenUnit::SetSalesAdvancedView(bool value) {
+    FSalesAdvancedView = value;
+    FUnitSalesManager.SetAdvancedView(value);
+}
+
+void TQuenUnit::SetHeadLeaseYearsRemaining(int value) {
+    CheckMonthRange("HeadLeaseYearsRemaining", value);
+    FHeadLeaseYearsRemaining = value;
+}
+
+// ---- Timing ----
+
+std::int64_t TQuenUnit::BuildMonthEnd() const {
+    return static_cast<std::int64_t>(FBuildMonthStart) + FBuildDurationMonths - 1;
+}
+
+std::int64_t TQuenUnit::SaleMonthEnd() const {
+    return static_cast<std::int64_t>(FSalesStartMonth) + FSalesDurationMonth - 1;
+}
+
+std::int64_t TQuenUnit::GetTotalMonthsUntilEnd() const {
+    const std::int64_t saleEnd = static_cast<std::int64_t>(FSalesStartMonth) + FSalesDurationMonth;
+    const std::int64_t buildEnd = static_cast<std::int64_t>(FBuildMonthStart) + FBuildDurationMonths;
+    return saleEnd > buildEnd ? saleEnd : buildEnd;
+}
+
+// ---- Values ----
+
+double TQuenUnit::ValuationPeriodRate() const {
+    switch (FValuationBasis) {
+        case dtAnnuallyInArrears: return FValuationYield;
+        case dtQuarterlyInAdvance: return PeriodRate(2, FValuationYield);
+        case dtMonthlyInAdvance: return PeriodRate(0, FValuationYield);
+    }
+    return FValuationYield;
+}
+
+double TQuenUnit::GetGrossValue() const {
+    double E = FUnitSalesManager.TotalERV();
+    double G = 0;
+    if (FCapitalisedValuation) {
+        // A freehold income is capitalised over 999 years.
+        double n = 999;
+        if (FIsLeasehold) {
+            n = FHeadLeaseYearsRemaining;
+            E -= FGroundRentAmount;
+        }
+        const double i = ValuationPeriodRate();
+        double C = 0;
+        switch (FValuationBasis) {
+            case dtAnnuallyInArrears: C = E * YearsPurchase(i, n); break;
+            // In advance: one period's rent now plus the years' purchase of all 4n (12n) periods.
+            case dtQuarterlyInAdvance: C = (E / 4) * YearsPurchase(i, 4 * n) + E / 4; break;
+            case dtMonthlyInAdvance: C = (E / 12) * YearsPurchase(i, 12 * n) + E / 12; break;
+        }
+        G = C - RentFreeAmount();
+        if (FInflationFields.Contains(qniCapitalisedSales)) G *= InflationFactor(FSalesStartMonth, FInflationRate);
+    } else {
+        G = E;
+        if (FInflationFields.Contains(qniNonCapitalisedSales)) G *= InflationFactor(FSalesStartMonth, FInflationRate);
+    }
+    return G;
+}
+
+double TQuenUnit::GetNetValue() const { return GetGrossValue() / (1 + FPurchasersCostsForValuation); }
+
+double TQuenUnit::RentFreeAmount() const {
+    // A unit let before sale spends its rent-free months in the letting period.
+    if (FLetPriorToSale || !FCapitalisedValuation) return 0;
+    double R = FUnitSalesManager.TotalERV() * FRentFreePeriod / 12;
+    if (FRentFreeUsesPV) {
+        // Discounted from the sale start back to the scheme start, in fractional periods.
+        double r = 0;
+        double t = 0;
+        switch (FValuationBasis) {
+            case dtAnnuallyInArrears:
+                r = PeriodRate(4, FValuationYield);
+                t = FSalesStartMonth / 12.0;
+                break;
+            case dtQuarterlyInAdvance:
+                r = PeriodRate(1, FValuationYield);
+                t = FSalesStartMonth / 3.0;
+                break;
+            case dtMonthlyInAdvance:
+                r = PeriodRate(0, FValuationYield);
+                t = FSalesStartMonth;
+                break;
+        }
+        R *= PresentValueFactor(r, t);
+    }
+    return R;
+}
+
+double TQuenUnit::GetRentReceived() const {
+    if (!FLetPriorToSale) return 0;
+    // The months m with BuildMonthEnd + RentFreePeriod < m < SalesStartMonth.
+    const std::int64_t k = FSalesStartMonth - BuildMonthEnd() - FRentFreePeriod - 1;
+    if (k <= 0) return 0;
+    return FUnitSalesManager.TotalERV() / 12 * static_cast<double>(k);
+}
+
+// ---- Other operations ----
+
+void TQuenUnit::GetListOfAllObjectsSensitivityEnabled(TSensitivityObjectList& oList) {
+    oList.push_back({"  " + FUnitNameDev, this});
+    FUnitSalesManager.GetListOfAllObjectsSensitivityEnabled(oList, FUnitNameDev);
+}
+
+void TQuenUnit::ScaleCurrencyFields(double factor) {
+    SetBuildRate(FBuildRate * factor);
+    if (FCapitalisedValuation)
+        FUnitSalesManager.ScaleCurrencyFieldsForCapValuation(factor);
+    else
+        FUnitSalesManager.ScaleCurrencyFieldsForNonCapValuation(factor);
+}
+
+// ---- Storage ----
+
+void TQuenUnit::AddToFile(TLines& file) const {
+    file.emplace_back(SectionStart);
+    WritePublishedProperties(file, *this);
+    FUnitSalesManager.AddToFile(file);
+    file.emplace_back(SectionEnd);
+}
+
+void TQuenUnit::PopulateFromFile(const TSectionList& sections) {
+    const TSection* own = nullptr;
+    for (const auto& section : sections) {
+        if (SameText(section.Name, SectionStart)) {
+            own = &section;
+            break;
+        }
+    }
+    if (own == nullptr) throw EQuentivaError("Unit section \"[*UNIT]\" not found");
+    TLines lines = own->Lines;
+    // Older files name the unit "UnitName".
+    for (auto& line : lines) {
+        if (SameText(PropertyLineName(line), "UnitName")) {
+            const auto equals = line.find('=');
+            line = "UnitNameDev=" + line.substr(equals + 1);
+        }
+    }
+    {
+        TLoadingScope loading(FLoading);
+        ReadPublishedProperties(lines, *this);
+    }
+    FUnitSalesManager.PopulateFromFile(sections);
+}
+
+std::string TQuenUnit::DisplayName() const {
+    TFormatSettings money = CurrentFormatSettings();
+    money.CurrencyDecimals = 2;
+    return FUnitNameDev + " (" + FUnitType + ": " + FormatFloat("#,##0", FGrossArea) + " @ " +
+           FormatCurrency(FBuildRate, money) + ")";
+}
+
+// ---- Sensitivity ----
+
+void TQuenUnit::PrepareSlot(TQuenSensitivityField field, int valuesEitherSide, double incrementAmount,
+                            TQuenSensitivityType incrementType, TQuenSensitivityField& slotField,
+                            std::string& slotOriginal, std::vector<std::string>& slotValues) {
+    double base = 0;
+    const bool accepted = IsAcceptedField(field);
+    if (accepted) {
+        switch (field) {
+            case sen_BuildDuration: base = FBuildDurationMonths; break;
+            case sen_BuildCost: base = FBuildRate; break;
+            case sen_ValuationYield: base = FValuationYield; break;
+            default: base = FBuildMonthStart; break;
+        }
+        slotField = field;
+        slotOriginal = FloatToStrGeneral(base);
+    }
+    slotValues.clear();
+    if (!accepted) return;
+    const bool wholeMonths = field == sen_BuildDuration || field == sen_BuildMonthStart;
+    // The yield is held as a fraction but stepped in percentage points.
+    const double step =
+        SensitivityStep(base, incrementAmount, incrementType, field == sen_ValuationYield, wholeMonths);
+    if (field != sen_BuildMonthStart) {
+        slotValues = SensitivityCandidateTexts(base, valuesEitherSide, step);
+        return;
+    }
+    // Start months outside 0 .. current end month - 1 are offered as month 0; the run is not clipped.
+    if (valuesEitherSide < 0) return;
+    if (valuesEitherSide > MaxValuesEitherSide)
+        throw EQuentivaError("Too many sensitivity values either side: " + std::to_string(valuesEitherSide));
+    const std::int64_t count = 2 * static_cast<std::int64_t>(valuesEitherSide) + 1;
+    const auto endMonth = static_cast<double>(BuildMonthEnd());
+    slotValues.reserve(static_cast<std::size_t>(count));
+    double v = base - valuesEitherSide * step;
+    for (std::int64_t i = 0; i < count; ++i) {
+        slotValues.push_back((v >= 0 && v < endMonth) ? FloatToStrGeneral(v) : std::string("0"));
+        v += step;
+    }
+}
+
+void TQuenUnit::ApplySensitivityText(TQuenSensitivityField field, const std::string& text) {
+    if (!IsAcceptedField(field)) return;
+    const auto number = TextToFloat(text);
+    if (!number) throw EQuentivaError("\"" + text + "\" is not a valid sensitivity value");
+    switch (field) {
+        case sen_BuildDuration: SetBuildDurationMonths(RoundedWhole("BuildDurationMonths", *number)); break;
+        case sen_BuildCost: SetBuildRate(*number); break;
+        case sen_ValuationYield: SetValuationYield(*number); break;
+        case sen_BuildMonthStart: SetBuildMonthStart(RoundedWhole("BuildMonthStart", *number)); break;
+        default: break;
+    }
+}
+
+std::string TQuenUnit::DecoratedValue(TQuenSensitivityField field, const std::string& text) const {
+    switch (field) {
+        case sen_BuildDuration: return text + " mths";
+        case sen_BuildCost: return std::string(PoundSign) + text + " /sq ft";
+        case sen_ValuationYield: return FloatToStrGeneral(TextToFloat(text).value_or(0.0) * 100) + "%";
+        case sen_BuildMonthStart: return "Month " + text;
+        default: return text;
+    }
+}
+
+void TQuenUnit::PrepareForSensitivity(TQuenSensitivityField AFieldName, int NumberOfValuesEitherSide,
+                                      double IncrementAmount, TQuenSensitivityType IncrementType) {
+    PrepareSlot(AFieldName, NumberOfValuesEitherSide, IncrementAmount, IncrementType, FSensitivityFieldName,
+                FSensitivityOriginalValue, FSensitivityValues);
+}
+
+void TQuenUnit::PrepareForSensitivity2Fields(TQuenSensitivityField AFieldName1, TQuenSensitivityField AFieldName2,
+                                             int NumberOfValuesEitherSide, double IncrementAmount1,
+                                             double IncrementAmount2, TQuenSensitivityType IncrementType1,
+                                             TQuenSensitivityType IncrementType2) {
+    // The aggregates prepare slot 2 alone and must leave slot 1 exactly as it was.
+    if (AFieldName1 != sen_NO_FIELD)
+        PrepareSlot(AFieldName1, NumberOfValuesEitherSide, IncrementAmount1, IncrementType1, FSensitivityFieldName,
+                    FSensitivityOriginalValue, FSensitivityValues);
+    PrepareSlot(AFieldName2, NumberOfValuesEitherSide, IncrementAmount2, IncrementType2, FSensitivityFieldName2,
+                FSensitivityOriginalValue2, FSensitivityValues2);
+}
+
+void TQuenUnit::RestoreOriginalValues() {
+    if (FSensitivityFieldName != sen_NO_FIELD) ApplySensitivityText(FSensitivityFieldName, FSensitivityOriginalValue);
+}
+
+void TQuenUnit::RestoreOriginalValuesField2() {
+    if (FSensitivityFieldName2 != sen_NO_FIELD)
+        ApplySensitivityText(FSensitivityFieldName2, FSensitivityOriginalValue2);
+}
+
+void TQuenUnit::ChangeToSensitivityValue(int Index) {
+    ApplySensitivityText(FSensitivityFieldName, TextAt(FSensitivityValues, Index));
+}
+
+void TQuenUnit::ChangeToSensitivityValueField2(int Index) {
+    ApplySensitivityText(FSensitivityFieldName2, TextAt(FSensitivityValues2, Index));
+}
+
+std::string TQuenUnit::GetSensitivityValueAsString(int Index) const {
+    if (Index < 0 || static_cast<std::size_t>(Index) >= FSensitivityValues.size()) return {};
+    return DecoratedValue(FSensitivityFieldName, FSensitivityValues[static_cast<std::size_t>(Index)]);
+}
+
+std::string TQuenUnit::GetSensitivityValueAsStringField2(int Index) const {
+    if (Index < 0 || static_cast<std::size_t>(Index) >= FSensitivityValues2.size()) return {};
+    return DecoratedValue(FSensitivityFieldName2, FSensitivityValues2[static_cast<std::size_t>(Index)]);
+}
+
+double TQuenUnit::GetSensitivityValue(int Index) const {
+    const double value = NumberAt(FSensitivityValues, Index);
+    return FSensitivityFieldName == sen_ValuationYield ? value * 100 : value;
+}
+
+double TQuenUnit::GetSensitivityValueField2(int Index) const {
+    const double value = NumberAt(FSensitivityValues2, Index);
+    return FSensitivityFieldName2 == sen_ValuationYield ? value * 100 : value;
+}
+
+int TQuenUnit::GetNumberOfSensitivityFields() const { return FCapitalisedValuation ? 4 : 3; }
+
+void TQuenUnit::GetListOfSensitivityFields(std::span<TQuenSensitivityField> ASensitivityFieldList) const {
+    const TQuenSensitivityField fields[] = {sen_BuildCost, sen_BuildDuration, sen_BuildMonthStart,
+                                            sen_ValuationYield};
+    const std::size_t count = static_cast<std::size_t>(GetNumberOfSensitivityFields());
+    for (std::size_t i = 0; i < count && i < ASensitivityFieldList.size(); ++i) ASensitivityFieldList[i] = fields[i];
+}
+
+void TQuenUnit::GetListOfSensitivityFields(std::vector<std::string>& oList) const {
+    oList.clear();
+    oList.push_back(SensitivityFieldToText(sen_BuildCost));
+    oList.push_back(SensitivityFieldToText(sen_BuildDuration));
+    oList.push_back(SensitivityFieldToText(sen_BuildMonthStart));
+    if (FCapitalisedValuation) oList.push_back(SensitivityFieldToText(sen_ValuationYield));
+}
+
+int TQuenUnit::GetNumberOfSensitivityValues() const { return static_cast<int>(FSensitivityValues.size()); }
+
+int TQuenUnit::GetNumberOfSensitivityValuesField2() const { return static_cast<int>(FSensitivityValues2.size()); }
+
+void TQuenUnit::RemoveSensitivityValuesLow(int iNewTotal) { RemoveLow(FSensitivityValues, iNewTotal); }
+
+void TQuenUnit::RemoveSensitivityValues2Low(int iNewTotal) { RemoveLow(FSensitivityValues2, iNewTotal); }
+
+std::string TQuenUnit::GetOriginalValueForFieldAsString(TQuenSensitivityField iField) const {
+    switch (iField) {
+        case sen_BuildDuration: return DecoratedValue(iField, FloatToStrGeneral(FBuildDurationMonths));
+        case sen_BuildCost: return DecoratedValue(iField, FloatToStrGeneral(FBuildRate));
+        case sen_ValuationYield: return FloatToStrGeneral(FValuationYield * 100) + "%";
+        case sen_BuildMonthStart: return DecoratedValue(iField, FloatToStrGeneral(FBuildMonthStart));
+        default: return {};
+    }
+}
+
+std::string TQuenUnit::IsOriginalValueForFieldZero(TQuenSensitivityField iField) const {
+    bool zero = true;  // a field the unit does not hold counts as zero
+    switch (iField) {
+        case sen_BuildDuration: zero = FBuildDurationMonths == 0; break;
+        case sen_BuildCost:
+        case sen_All_Units_BuildCost: zero = FBuildRate == 0; break;
+        case sen_ValuationYield: zero = FValuationYield == 0; break;
+        case sen_BuildMonthStart: zero = FBuildMonthStart == 0; break;
+        default: break;
+    }
+    return zero ? "Unit: " + FUnitNameDev : std::string();
+}
+
+}  // namespace quentiva

@@ -1,0 +1,224 @@
+#pragma once
+// One building unit of a scheme: built over a run of months at a rate per area,
+// then sold over a run of months for the sum of its sale lines or for their rent
+// capitalised at a yield.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "QuenUnitSalesManager.h"
+#include "ZEBSCurve.h"
+#include "document/PublishedProperties.h"
+#include "document/unQuenInterfaces.h"
+#include "document/unQuenTypes.h"
+
+namespace quentiva {
+
+class TQuenUnit : public IQuenSensitivity, public IQuenStorage {
+public:
+    // Whole-month and count properties accept -MonthLimit..MonthLimit; the build
+    // duration at most MaxBuildDuration. Setters refuse other values with
+    // EQuentivaError and keep their value.
+    static constexpr int MonthLimit = 100000;
+    static constexpr int MaxBuildDuration = TZEBSCurve::MaxPeriods;
+
+    TQuenUnit();
+    TQuenUnit(const TQuenUnit&) = delete;
+    TQuenUnit& operator=(const TQuenUnit&) = delete;
+    ~TQuenUnit() override = default;
+
+    static const TPropertyTable<TQuenUnit>& PublishedProperties();
+
+    // ---- Published properties ----
+    int BuildDurationMonths() const { return FBuildDurationMonths; }
+    // Sets the S-curve's period count, then updates the sale start.
+    void SetBuildDurationMonths(int value);
+    int BuildMonthStart() const { return FBuildMonthStart; }
+    // Updates the sale start.
+    void SetBuildMonthStart(int value);
+    double BuildRate() const { return FBuildRate; }
+    // BuildTotal := BuildRate x GrossArea.
+    void SetBuildRate(double value);
+    double BuildTotal() const { return FBuildTotal; }
+    // BuildRate := BuildTotal / GrossArea when the gross area is positive.
+    void SetBuildTotal(double value);
+    bool DimensionsMetric() const { return FDimensionsMetric; }
+    void SetDimensionsMetric(bool value) { FDimensionsMetric = value; }
+    int SalesDurationMonth() const { return FSalesDurationMonth; }
+    void SetSalesDurationMonth(int value);
+    int SalesStartMonth() const { return FSalesStartMonth; }
+    void SetSalesStartMonth(int value);
+    bool SalesStartTracksBuildEnd() const { return FSalesStartTracksBuildEnd; }
+    void SetSalesStartTracksBuildEnd(bool value) { FSalesStartTracksBuildEnd = value; }
+    int SalesStartLag() const { return FSalesStartLag; }
+    void SetSalesStartLag(int value);
+    double GrossArea() const { return FGrossArea; }
+    // Derives the net area when the ratio is in use (also while loading).
+    void SetGrossArea(double value);
+    double NetArea() const { return FNetArea; }
+    // Gives a unit without sale lines one line, and a unit with one line that line's area.
+    void SetNetArea(double value);
+    bool UseGrossToNetRatio() const { return FUseGrossToNetRatio; }
+    void SetUseGrossToNetRatio(bool value);
+    double GrossToNetRatio() const { return FGrossToNetRatio; }
+    void SetGrossToNetRatio(double value);
+    const std::string& UnitNameDev() const { return FUnitNameDev; }
+    void SetUnitNameDev(const std::string& value) { FUnitNameDev = value; }
+    const std::string& UnitType() const { return FUnitType; }
+    void SetUnitType(const std::string& value) { FUnitType = value; }
+    bool LetPriorToSale() const { return FLetPriorToSale; }
+    void SetLetPriorToSale(bool value) { FLetPriorToSale = value; }
+    bool RepayLoansFromPreSaleRent() const { return FRepayLoansFromPreSaleRent; }
+    void SetRepayLoansFromPreSaleRent(bool value) { FRepayLoansFromPreSaleRent = value; }
+    double ValuationYield() const { return FValuationYield; }
+    void SetValuationYield(double value) { FValuationYield = value; }
+    TDevValuationType ValuationBasis() const { return FValuationBasis; }
+    void SetValuationBasis(TDevValuationType value);
+    double PurchasersCostsForValuation() const { return FPurchasersCostsForValuation; }
+    void SetPurchasersCostsForValuation(double value) { FPurchasersCostsForValuation = value; }
+    int RentFreePeriod() const { return FRentFreePeriod; }
+    void SetRentFreePeriod(int value);
+    double PresalesRent() const { return FPresalesRent; }
+    void SetPresalesRent(double value) { FPresalesRent = value; }
+    bool SCurveBuildCosts() const { return FSCurveBuildCosts; }
+    void SetSCurveBuildCosts(bool value);
+    bool CapitalisedValuation() const { return FCapitalisedValuation; }
+    void SetCapitalisedValuation(bool value);
+    bool RentFreeUsesPV() const { return FRentFreeUsesPV; }
+    void SetRentFreeUsesPV(bool value) { FRentFreeUsesPV = value; }
+    double InflationRate() const { return FInflationRate; }
+    void SetInflationRate(double value) { FInflationRate = value; }
+    TQuenInflation InflationFields() const { return FInflationFields; }
+    void SetInflationFields(TQuenInflation value) { FInflationFields = value; }
+    bool SalesAdvancedView() const { return FSalesAdvancedView; }
+    void SetSalesAdvancedView(bool value);
+    bool IsLeasehold() const { return FIsLeasehold; }
+    void SetIsLeasehold(bool value) { FIsLeasehold = value; }
+    double GroundRentAmount() const { return FGroundRentAmount; }
+    void SetGroundRentAmount(double value) { FGroundRentAmount = value; }
+    int HeadLeaseYearsRemaining() const { return FHeadLeaseYearsRemaining; }
+    void SetHeadLeaseYearsRemaining(int value);
+
+    // ---- Owned parts ----
+    TQuenUnitSalesManager& UnitSalesManager() { return FUnitSalesManager; }
+    const TQuenUnitSalesManager& UnitSalesManager() const { return FUnitSalesManager; }
+    const TZEBSCurve& SCurve() const { return FSCurve; }
+
+    // ---- Timing (whole months, formed in 64 bits) ----
+    // The last build month.
+    std::int64_t BuildMonthEnd() const;
+    // The last sale month.
+    std::int64_t SaleMonthEnd() const;
+    // One more than the last month with a build or sale payment.
+    std::int64_t GetTotalMonthsUntilEnd() const;
+
+    // ---- Values ----
+    double GetGrossValue() const;
+    // Purchaser's costs come off by division: gross / (1 + costs).
+    double GetNetValue() const;
+    double RentFreeAmount() const;
+    double GetRentReceived() const;
+
+    // Appends the unit under "  " + name, then its sale lines.
+    void GetListOfAllObjectsSensitivityEnabled(TSensitivityObjectList& oList);
+    // Converts the money inputs to another currency (the build rate and the sale lines).
+    void ScaleCurrencyFields(double factor);
+
+    // ---- IQuenStorage ----
+    void AddToFile(TLines& file) const override;
+    void PopulateFromFile(const TSectionList& sections) override;
+    std::string DisplayName() const override;
+
+    // ---- IQuenSensitivity, slot 1 ----
+    void PrepareForSensitivity(TQuenSensitivityField AFieldName, int NumberOfValuesEitherSide, double IncrementAmount,
+                               TQuenSensitivityType IncrementType) override;
+    void RestoreOriginalValues() override;
+    void ChangeToSensitivityValue(int Index) override;
+    std::string GetSensitivityValueAsString(int Index) const override;
+    double GetSensitivityValue(int Index) const override;
+    int GetNumberOfSensitivityFields() const override;
+    void GetListOfSensitivityFields(std::span<TQuenSensitivityField> ASensitivityFieldList) const override;
+    void GetListOfSensitivityFields(std::vector<std::string>& oList) const override;
+    int GetNumberOfSensitivityValues() const override;
+    void RemoveSensitivityValuesLow(int iNewTotal) override;
+
+    void PrepareForSensitivity2Fields(TQuenSensitivityField AFieldName1, TQuenSensitivityField AFieldName2,
+                                      int NumberOfValuesEitherSide, double IncrementAmount1, double IncrementAmount2,
+                                      TQuenSensitivityType IncrementType1,
+                                      TQuenSensitivityType IncrementType2) override;
+
+    // ---- IQuenSensitivity, slot 2 ----
+    void RestoreOriginalValuesField2() override;
+    void ChangeToSensitivityValueField2(int Index) override;
+    std::string GetSensitivityValueAsStringField2(int Index) const override;
+    double GetSensitivityValueField2(int Index) const override;
+    int GetNumberOfSensitivityValuesField2() const override;
+    void RemoveSensitivityValues2Low(int iNewTotal) override;
+
+    std::string GetOriginalValueForFieldAsString(TQuenSensitivityField iField) const override;
+    std::string IsOriginalValueForFieldZero(TQuenSensitivityField iField) const override;
+
+    // The field each slot varies (sen_NO_FIELD until a slot is prepared with a field it accepts).
+    TQuenSensitivityField SensitivityFieldName() const { return FSensitivityFieldName; }
+    TQuenSensitivityField SensitivityFieldName2() const { return FSensitivityFieldName2; }
+
+private:
+    // The sale start month that tracking would give for a build start and duration.
+    std::int64_t TrackedSalesStart(std::int64_t buildStart, std::int64_t duration) const;
+    void CheckTrackedSalesStart(std::int64_t buildStart, std::int64_t duration) const;
+    void UpdateSalesStartFromBuild();
+    double ValuationPeriodRate() const;
+
+    void PrepareSlot(TQuenSensitivityField field, int valuesEitherSide, double incrementAmount,
+                     TQuenSensitivityType incrementType, TQuenSensitivityField& slotField, std::string& slotOriginal,
+                     std::vector<std::string>& slotValues);
+    void ApplySensitivityText(TQuenSensitivityField field, const std::string& text);
+    std::string DecoratedValue(TQuenSensitivityField field, const std::string& text) const;
+
+    int FBuildDurationMonths = 6;
+    int FBuildMonthStart = 0;
+    double FBuildRate = 0;
+    double FBuildTotal = 0;
+    bool FDimensionsMetric = false;
+    int FSalesDurationMonth = 0;
+    int FSalesStartMonth = 0;
+    bool FSalesStartTracksBuildEnd = true;
+    int FSalesStartLag = 0;
+    double FGrossArea = 0;
+    double FNetArea = 0;
+    bool FUseGrossToNetRatio = true;
+    double FGrossToNetRatio = 0.85;
+    std::string FUnitNameDev;
+    std::string FUnitType = "Commercial";
+    bool FLetPriorToSale = false;
+    bool FRepayLoansFromPreSaleRent = true;
+    double FValuationYield = 0.05;
+    TDevValuationType FValuationBasis = dtAnnuallyInArrears;
+    double FPurchasersCostsForValuation = 0.058;
+    int FRentFreePeriod = 0;
+    double FPresalesRent = 0;
+    bool FSCurveBuildCosts = false;
+    bool FCapitalisedValuation = false;  // the constructor sets it true through its setter
+    bool FRentFreeUsesPV = false;
+    double FInflationRate = 0;
+    TQuenInflation FInflationFields;
+    bool FSalesAdvancedView = false;
+    bool FIsLeasehold = false;
+    double FGroundRentAmount = 0;
+    int FHeadLeaseYearsRemaining = 0;
+
+    TQuenUnitSalesManager FUnitSalesManager;
+    TZEBSCurve FSCurve;
+    // True while the unit reads its own property lines: suppresses the derived area updates.
+    bool FLoading = false;
+
+    TQuenSensitivityField FSensitivityFieldName = sen_NO_FIELD;
+    TQuenSensitivityField FSensitivityFieldName2 = sen_NO_FIELD;
+    std::string FSensitivityOriginalValue;
+    std::string FSensitivityOriginalValue2;
+    std::vector<std::string> FSensitivityValues;
+    std::vector<std::string> FSensitivityValues2;
+};
+
+}  // namespace quentiva

@@ -1,0 +1,123 @@
+#pragma once
+// One sale line of a unit: a letting (area at a rent) in a capitalised unit, or a
+// sale (area at a price, or a number of units at a value each) in a non-capitalised one.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "document/PublishedProperties.h"
+#include "document/unQuenInterfaces.h"
+#include "document/unQuenTypes.h"
+
+namespace quentiva {
+
+class TQuenUnitSale : public IQuenSensitivity, public IQuenStorage {
+public:
+    TQuenUnitSale() = default;
+    TQuenUnitSale(const TQuenUnitSale&) = delete;
+    TQuenUnitSale& operator=(const TQuenUnitSale&) = delete;
+    ~TQuenUnitSale() override = default;
+
+    static const TPropertyTable<TQuenUnitSale>& PublishedProperties();
+
+    // Published properties (setters store only; UnitCount is range checked).
+    const std::string& Description() const { return FDescription; }
+    void SetDescription(const std::string& value) { FDescription = value; }
+    double Rate() const { return FRate; }
+    void SetRate(double value) { FRate = value; }
+    int SortIndex() const { return FSortIndex; }
+    void SetSortIndex(int value) { FSortIndex = value; }
+    double SquareArea() const { return FSquareArea; }
+    void SetSquareArea(double value) { FSquareArea = value; }
+    int UnitCount() const { return FUnitCount; }
+    void SetUnitCount(int value);
+    double AreaPerUnit() const { return FAreaPerUnit; }
+    void SetAreaPerUnit(double value) { FAreaPerUnit = value; }
+    double ValuePerUnit() const { return FValuePerUnit; }
+    void SetValuePerUnit(double value) { FValuePerUnit = value; }
+    bool ParentUnitCapitalised() const { return FParentUnitCapitalised; }
+    void SetParentUnitCapitalised(bool value) { FParentUnitCapitalised = value; }
+    bool AdvancedView() const { return FAdvancedView; }
+    void SetAdvancedView(bool value) { FAdvancedView = value; }
+
+    // The owning unit's rent basis, pushed in by the sales manager (not persisted).
+    TDevValuationType ValuationBasis() const { return FValuationBasis; }
+    void SetValuationBasis(TDevValuationType value) { FValuationBasis = value; }
+
+    // The line's annual rent (capitalised unit) or value (non-capitalised unit).
+    double TotalERV() const;
+
+    void ScaleCurrencyFieldsForCapValuation(double factor);
+    void ScaleCurrencyFieldsForNonCapValuation(double factor);
+
+    // IQuenStorage
+    void AddToFile(TLines& file) const override;
+    void PopulateFromFile(const TSectionList& sections) override;
+    std::string DisplayName() const override { return FDescription; }
+
+    // IQuenSensitivity, slot 1
+    void PrepareForSensitivity(TQuenSensitivityField AFieldName, int NumberOfValuesEitherSide, double IncrementAmount,
+                               TQuenSensitivityType IncrementType) override;
+    void RestoreOriginalValues() override;
+    void ChangeToSensitivityValue(int Index) override;
+    std::string GetSensitivityValueAsString(int Index) const override;
+    double GetSensitivityValue(int Index) const override;
+    int GetNumberOfSensitivityFields() const override;
+    void GetListOfSensitivityFields(std::span<TQuenSensitivityField> ASensitivityFieldList) const override;
+    void GetListOfSensitivityFields(std::vector<std::string>& oList) const override;
+    int GetNumberOfSensitivityValues() const override;
+    void RemoveSensitivityValuesLow(int iNewTotal) override;
+
+    void PrepareForSensitivity2Fields(TQuenSensitivityField AFieldName1, TQuenSensitivityField AFieldName2,
+                                      int NumberOfValuesEitherSide, double IncrementAmount1, double IncrementAmount2,
+                                      TQuenSensitivityType IncrementType1,
+                                      TQuenSensitivityType IncrementType2) override;
+
+    // IQuenSensitivity, slot 2
+    void RestoreOriginalValuesField2() override;
+    void ChangeToSensitivityValueField2(int Index) override;
+    std::string GetSensitivityValueAsStringField2(int Index) const override;
+    double GetSensitivityValueField2(int Index) const override;
+    int GetNumberOfSensitivityValuesField2() const override;
+    void RemoveSensitivityValues2Low(int iNewTotal) override;
+
+    std::string GetOriginalValueForFieldAsString(TQuenSensitivityField iField) const override;
+    std::string IsOriginalValueForFieldZero(TQuenSensitivityField iField) const override;
+
+    // The field each slot varies (sen_NO_FIELD until a slot is prepared with a field it accepts).
+    TQuenSensitivityField SensitivityFieldName() const { return FSensitivityFieldName; }
+    TQuenSensitivityField SensitivityFieldName2() const { return FSensitivityFieldName2; }
+
+private:
+    // The figure the user enters: the value per unit in the per-unit view of a
+    // non-capitalised unit, otherwise the rate.
+    double EnteredValue() const;
+    void SetEnteredValue(double value);
+
+    void PrepareSlot(TQuenSensitivityField field, int valuesEitherSide, double incrementAmount,
+                     TQuenSensitivityType incrementType, TQuenSensitivityField& slotField, std::string& slotOriginal,
+                     std::vector<std::string>& slotValues);
+    void ApplySensitivityText(TQuenSensitivityField field, const std::string& text);
+    std::string DecoratedValue(TQuenSensitivityField field, const std::string& text) const;
+
+    std::string FDescription;
+    double FRate = 0;
+    int FSortIndex = 0;
+    double FSquareArea = 0;
+    int FUnitCount = 1;
+    double FAreaPerUnit = 1;
+    double FValuePerUnit = 1;
+    bool FParentUnitCapitalised = false;
+    bool FAdvancedView = false;
+    TDevValuationType FValuationBasis = dtAnnuallyInArrears;
+
+    TQuenSensitivityField FSensitivityFieldName = sen_NO_FIELD;
+    TQuenSensitivityField FSensitivityFieldName2 = sen_NO_FIELD;
+    std::string FSensitivityOriginalValue;
+    std::string FSensitivityOriginalValue2;
+    std::vector<std::string> FSensitivityValues;
+    std::vector<std::string> FSensitivityValues2;
+};
+
+}  // namespace quentiva
