@@ -161,7 +161,11 @@ TEST(PublishedPropertiesRead, ConvertsByKindAndRefusesWhatDoesNotFit) {
     for (const auto& c : cases) {
         TPropertyValue value = std::string("unchanged");
         EXPECT_EQ(PropertyValueFromText(c.text, c.kind, c.names, value), c.converts) << '"' << c.text << '"';
-        if (c.converts) EXPECT_EQ(value, c.value) << '"' << c.text << '"';
+        if (c.converts) {
+            EXPECT_EQ(value, c.value) << '"' << c.text << '"';
+        } else {
+            EXPECT_EQ(value, TPropertyValue(std::string("unchanged"))) << '"' << c.text << '"';
+        }
     }
 }
 
