@@ -63,7 +63,7 @@ TEST(SchemeTextSections, SplitterTable) {
         {{"[*SCHEME]", "A=1", "B=2"}, {}},  // lines after the last marker belong to no section
         {{"[*SCHEME]", "A=1", "[*SCHEME_END]", "Currency=\xC2\xA3"}, {{"[*SCHEME]", {"A=1"}}}},
         // Line 0 is a marker whatever it holds.
-        {{"not a marker", "x", "[*UNIT]", "[*UNIT_END]", "y"},
+        {{"not a marker", "x", "[*UNIT]", "[*UNIT_END]", "y", "[*SCHEME_END]", "Currency=$"},
          {{"not a marker", {"x"}}, {"[*UNIT]", {}}, {"[*UNIT_END]", {"y"}}}},
         // "[*" anywhere makes a marker; "[ *" does not.
         {{"[*A]", "Notes=see [ *B]", "text [*C] inside", "z=1", "[*END]"},
@@ -100,7 +100,7 @@ TEST(SchemeTextDecoding, EncodingsAndLineEnds) {
         // UTF-8 with a mark; a malformed byte becomes U+FFFD.
         {"\xEF\xBB\xBF" "Caf\xC3\xA9\r\n\xFF", {"Caf\xC3\xA9", "\xEF\xBF\xBD"}},
         // UTF-16 little and big endian with a surrogate pair (U+1F600) and CRLF.
-        {std::string("\xFF\xFE" "A\0\xA3\0\r\0\n\0=\0\x3D\xD8\x00\xDE", 14),
+        {std::string("\xFF\xFE" "A\0\xA3\0\r\0\n\0=\0\x3D\xD8\x00\xDE", 16),
          {"A\xC2\xA3", "=\xF0\x9F\x98\x80"}},
         {std::string("\xFE\xFF\0A\x20\xAC\0\n\0B", 10), {"A\xE2\x82\xAC", "B"}},
         // A lone surrogate and an odd last byte.
