@@ -34,8 +34,45 @@ TFormatSettings UKFormatSettings();
 // where the locale gives none (the C/POSIX locale counts as giving none).
 TFormatSettings FormatSettingsFromLocale();
 
+// What a locale says about numbers, money and dates, in the locale's own codeset.
+// Kept apart from the reading so that the conversion can be checked for any locale,
+// installed on this machine or not.
+struct TLocaleFacts {
+    // A category set to the C/POSIX locale gives no figures of its own.
+    bool NumericIsPosix = true;
+    bool MonetaryIsPosix = true;
+    bool TimeIsPosix = true;
+    std::string Codeset = "UTF-8";
+    // LC_NUMERIC
+    std::string DecimalPoint;
+    std::string ThousandsSep;
+    // LC_MONETARY; a negative number stands for "not given" (CHAR_MAX in lconv).
+    std::string MonThousandsSep;
+    std::string CurrencySymbol;
+    int FracDigits = -1;
+    int PCsPrecedes = -1;
+    int PSepBySpace = -1;
+    int NCsPrecedes = -1;
+    int NSepBySpace = -1;
+    int NSignPosn = -1;
+    // LC_TIME: D_FMT and the month names ABMON_1.. and MON_1..
+    std::string DateFormat;
+    std::array<std::string, 12> AbbreviatedMonths;
+    std::array<std::string, 12> Months;
+};
+
+// The facts of the user's locale (the environment's LANG / LC_* settings), read
+// without changing the process's own locale.
+TLocaleFacts ReadUserLocaleFacts();
+// Turns a locale's facts into settings, en_GB figures filling every gap.
+TFormatSettings FormatSettingsFromLocaleFacts(const TLocaleFacts& facts);
+
+// Converts locale text in the given codeset to UTF-8; nothing when it cannot.
+bool LocaleTextToUtf8(const std::string& text, const std::string& codeset, std::string& result);
+
 // The process-wide current settings. Reading is safe from several threads as long
 // as nobody sets them meanwhile (only start-up and the currency commands set them).
+// The first read fills them from the user's locale.
 const TFormatSettings& CurrentFormatSettings();
 void SetCurrentFormatSettings(const TFormatSettings& settings);
 // Replaces only the currency string of the current settings.

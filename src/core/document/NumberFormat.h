@@ -28,6 +28,15 @@ std::string FormatFloat(std::string_view format, double value,
 // separators, CurrencyDecimals decimals.
 std::string FormatCurrency(double value, const TFormatSettings& settings = CurrentFormatSettings());
 
+// Fixed-point text with exactly `decimals` decimals (0 to 30), no grouping, halves
+// away from zero on the decimal value.
+std::string FormatFixed(double value, int decimals, const TFormatSettings& settings = CurrentFormatSettings());
+
+// The value rounded to `decimals` decimals (0 to 30), halves away from zero on the
+// decimal value of the double (2.5 gives 3, 0.015625 to 5 decimals gives 0.01563),
+// returned as the nearest double. Non-finite values come back unchanged.
+double RoundDecimal(double value, int decimals);
+
 // Reads a plain number ("-1234.5", "1E-6") with the settings' decimal separator;
 // nothing when the text is not a finite number.
 std::optional<double> TextToFloat(std::string_view text, const TFormatSettings& settings = CurrentFormatSettings());

@@ -2,6 +2,7 @@
 // Small text and file helpers shared by every layer.
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quentiva {
 
@@ -23,7 +24,17 @@ std::string UniqueName(int letters);
 void DeleteOldFiles(const std::string& folder, double days);
 
 // Hands a file or address to the desktop's opener (xdg-open) as one argument of an
-// argument list, never through a shell; raises "Cannot launch " when it fails.
-void OpenWithShell(const std::string& file, const std::string& parameters, const std::string& directory);
+// argument list, never through a shell; raises "Cannot launch " when it fails: the
+// opener cannot be started, the working directory is unusable, or a local file
+// does not exist. The opener takes one file or address only, so `parameters` are
+// not passed on; `directory`, when given, is the opener's working directory and the
+// folder a relative file name is found in.
+void OpenWithShell(const std::string& file, const std::string& parameters = {}, const std::string& directory = {});
+
+// Starts a program found on PATH with exactly these arguments (argv[0] first), in
+// the given working directory (empty: this process's). No shell is involved.
+// Returns the child's process id, or -1 when it could not be started; the caller
+// waits for it.
+int SpawnWithoutShell(const std::vector<std::string>& argv, const std::string& directory);
 
 }  // namespace quentiva
