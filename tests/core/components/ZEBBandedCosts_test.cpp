@@ -201,6 +201,32 @@ TEST(BandedCosts, OriginalCostRecoversThePriceInEveryBand) {
     }
 }
 
+// Both roundings of the price search take halves to even: the full tax of each band
+// passed over, and the price itself.
+TEST(BandedCosts, OriginalCostRoundsHalvesToEven) {
+    TZEBBandedCostEntryList flat;
+    flat.AddAnEntry("untaxed", 0, 1000000, 0, 0);
+    struct PriceCase {
+        double total;
+        double price;
+    };
+    for (const auto& c : std::vector<PriceCase>{{2.5, 2}, {3.5, 4}, {1000.5, 1000}, {1001.5, 1002}, {7, 7}}) {
+        SCOPED_TRACE(c.total);
+        EXPECT_EQ(flat.GetOriginalCost(c.total, false), c.price);
+    }
+
+    // The first band's full tax is 1,000 x 0.0025 = 2.5, counted as 2; the next band is untaxed.
+    TZEBBandedCostEntryList halfTax;
+    halfTax.AddAnEntry("low", 0, 1000, 0.0025, 0);
+    halfTax.AddAnEntry("high", 1001, 1000000, 0, 1);
+    EXPECT_EQ(halfTax.GetOriginalCost(2000, false), 2000 - 2);
+    // The same with a tax of 3.5, counted as 4.
+    TZEBBandedCostEntryList halfTax2;
+    halfTax2.AddAnEntry("low", 0, 1000, 0.0035, 0);
+    halfTax2.AddAnEntry("high", 1001, 1000000, 0, 1);
+    EXPECT_EQ(halfTax2.GetOriginalCost(2000, false), 2000 - 4);
+}
+
 TEST(BandedCosts, BandsAreKeptInKeyOrderAndDuplicateKeysIgnored) {
     TZEBBandedCostEntryList list;
     list.AddAnEntry("ten", 300, 400, 0.3, 10);

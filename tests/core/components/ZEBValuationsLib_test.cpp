@@ -64,8 +64,8 @@ TEST(ValuationsLib, AnnualRateByCode) {
         {-3, 0.01, std::pow(1.01, 12) - 1},
         {1, 0.01, std::pow(1.01, 4) - 1},
         {2, 0.01, std::pow(1.01, 4) - 1},
-        {3, 0.01, 0.01},
-        {4, 0.01, 0.01},
+        {3, 0.01, (1 + 0.01) - 1},  // computed as a power of 1, not passed through
+        {4, 0.01, (1 + 0.01) - 1},
         {5, 0.0001, std::pow(1.0001, 365) - 1},
         {12, 0.0001, std::pow(1.0001, 365) - 1},
         {0, 2, std::pow(3.0, 12) - 1},  // 2 itself is still converted
