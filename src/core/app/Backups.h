@@ -1,0 +1,24 @@
+#pragma once
+// Dated backup copies of scheme files, kept in the backups folder for 60 days.
+#include <string>
+#include <string_view>
+
+#include "document/unQuenTypes.h"
+
+namespace quentiva {
+
+inline constexpr double BackupKeepDays = 60;
+
+// "yyyy mm dd hh_mm_ss" of a date-time (to the nearest millisecond, then truncated
+// to the second).
+std::string BackupDateTimePrefix(TDateTime when);
+
+// The backup of a file name: its file-name part with the last four characters (the
+// extension and its dot) removed, preceded by the date-time prefix and a space,
+// followed by ".qvd", in the backups folder ("/h/Backups/" + "2024 03 05 14_07_09 Tower.qvd").
+std::string BackupFileName(std::string_view backupsFolder, std::string_view fileName, TDateTime when);
+
+// Deletes the files in the backups folder last written more than 60 days ago.
+void PurgeOldBackups(const std::string& backupsFolder);
+
+}  // namespace quentiva
