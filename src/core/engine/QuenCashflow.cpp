@@ -1,0 +1,347 @@
+#include "engine/QuenCashflow.h"
+
+#include <cstdio>
+
+#include "components/QuenUnit.h"
+#include "document/QuentivaError.h"
+
+namespace quentiva {
+
+namespace {
+
+const std::string EmptyDescription;
+
+// A pool past this size is emptied when the ledger is cleared, so names that
+// changed between calculations do not pile up.
+constexpr std::size_t MaxPooledDescriptions = 16384;
+
+std::size_t TypeIndex(TCashflowPaymentType type) {
+    const auto index = static_cast<std::size_t>(type);
+    if (index >= static_cast<std::size_t>(CashflowPaymentTypeCount))
+        throw EQuentivaError("Invalid cashflow payment type " + std::to_string(static_cast<int>(type)));
+    return index;
+}
+
+}  // namespace
+
+const std::string* TDescriptionPool::Intern(std::string_view text) {
+    auto found = FTexts.find(text);
+    if (found != FTexts.end()) return &*found;
+    return &*FTexts.emplace(text).first;
+}
+
+const std::string& TQuenCashflowPayment::Description() const {
+    return FDescription ? *FDescription : EmptyDescription;
+}
+
+// ---------------------------------------------------------------------------
+// Unit collection
+
+TQuenUnitPaymentCollection::TQuenUnitPaymentCollection() = default;
+
+TQuenUnitPaymentCollection::TQuenUnitPaymentCollection(TDescriptionPool* pool) : FPool(pool) {}
+
+TQuenUnitPaymentCollection::~TQuenUnitPaymentCollection() = default;
+
+TDescriptionPool& TQuenUnitPaymentCollection::Pool() {
+    if (!FPool) {
+        FOwnPool = std::make_unique<TDescriptionPool>();
+        FPool = FOwnPool.get();
+    }
+    return *FPool;
+}
+
+TPaymentDescription TQuenUnitPaymentCollection::InternDescription(std::string_view text) {
+    return {Pool().Intern(text)};
+}
+
+void TQuenUnitPaymentCollection::Append(int month, int displayIndex, TCashflowPaymentType paymentType,
+                                        TPaymentSource source, const std::string* description, double amount) {
+    const std::size_t type = TypeIndex(paymentType);
+    FPayments.emplace_back(month, displayIndex, paymentType, source, description, amount);
+    // Running sums in entry order: the same additions as walking the entries.
+    if (paymentType != cptEquityPrincipal) FTotals[cptAll] += amount;
+    if (paymentType != cptAll) FTotals[type] += amount;
+}
+
+const TQuenCashflowPayment& TQuenUnitPaymentCollection::AddPayment(int month, int displayIndex,
+                                                                   TCashflowPaymentType paymentType,
+                                                                   TPaymentSource source,
+                                                                   std::string_view description, double amount) {
+    Append(month, displayIndex, paymentType, source, Pool().Intern(description), amount);
+    return FPayments.back();
+}
+
+const TQuenCashflowPayment& TQuenUnitPaymentCollection::AddPayment(int month, int displayIndex,
+                                                                   TCashflowPaymentType paymentType,
+                                                                   TPaymentSource source,
+                                                                   TPaymentDescription description, double amount) {
+    Append(month, displayIndex, paymentType, source, description.Text, amount);
+    return FPayments.back();
+}
+
+double TQuenUnitPaymentCollection::GetTotalForMonth(TCashflowPaymentType AType) const {
+    return FTotals[TypeIndex(AType)];
+}
+
+double TQuenUnitPaymentCollection::GetTotalForMonthForObject(TPaymentSource object) const {
+    double total = 0;
+    for (const auto& p : FPayments)
+        if (p.Source() == object) total += p.Amount();
+    return total;
+}
+
+double TQuenUnitPaymentCollection::GetTotalForMonthForObject(TPaymentSource object,
+                                                             TCashflowPaymentType AType) const {
+    if (AType == cptAll) return TQuenUnitPaymentCollection::GetTotalForMonthForObject(object);
+    TypeIndex(AType);
+    double total = 0;
+    for (const auto& p : FPayments)
+        if (p.Source() == object && p.PaymentType() == AType) total += p.Amount();
+    return total;
+}
+
+void TQuenUnitPaymentCollection::ClearPayments() {
+    FPayments.clear();
+    FTotals.fill(0.0);
+    FLoanPaymentManager.ClearPayments();
+    FLastMonth = false;
+    FTotalLoanBalance = 0;
+    FTotalEquityBalance = 0;
+}
+
+// ---------------------------------------------------------------------------
+// Period
+
+TQuenUnitPaymentCollection& TQuenPaymentCollectionPeriod::AddUnitPaymentCollection(const TQuenUnit* unit) {
+    std::unique_ptr<TQuenUnitPaymentCollection> collection;
+    if (!FSpareUnitCollections.empty()) {
+        collection = std::move(FSpareUnitCollections.back());
+        FSpareUnitCollections.pop_back();
+    } else {
+        collection = std::make_unique<TQuenUnitPaymentCollection>(PoolPointer());
+    }
+    collection->SetSource(unit);
+    collection->SetMonth(Month());
+    FUnitCollections.push_back(std::move(collection));
+    return *FUnitCollections.back();
+}
+
+TQuenUnitPaymentCollection* TQuenPaymentCollectionPeriod::GetUnitPaymentCollection(const TQuenUnit* unit) {
+    for (auto& c : FUnitCollections)
+        if (c->Source() == unit) return c.get();
+    return nullptr;
+}
+
+const TQuenUnitPaymentCollection* TQuenPaymentCollectionPeriod::GetUnitPaymentCollection(
+    const TQuenUnit* unit) const {
+    for (const auto& c : FUnitCollections)
+        if (c->Source() == unit) return c.get();
+    return nullptr;
+}
+
+double TQuenPaymentCollectionPeriod::GetTotalForMonth(TCashflowPaymentType AType) const {
+    double total = TQuenUnitPaymentCollection::GetTotalForMonth(AType);
+    for (const auto& c : FUnitCollections) total += c->OwnTotal(AType);
+    return total;
+}
+
+double TQuenPaymentCollectionPeriod::GetTotalForMonthForObject(TPaymentSource object) const {
+    double total = TQuenUnitPaymentCollection::GetTotalForMonthForObject(object);
+    for (const auto& c : FUnitCollections) total += c->TQuenUnitPaymentCollection::GetTotalForMonthForObject(object);
+    return total;
+}
+
+double TQuenPaymentCollectionPeriod::GetTotalForMonthForObject(TPaymentSource object,
+                                                               TCashflowPaymentType AType) const {
+    double total = TQuenUnitPaymentCollection::GetTotalForMonthForObject(object, AType);
+    for (const auto& c : FUnitCollections)
+        total += c->TQuenUnitPaymentCollection::GetTotalForMonthForObject(object, AType);
+    return total;
+}
+
+double TQuenPaymentCollectionPeriod::GetAllExpenditure() const {
+    return GetTotalForMonth(cptInitialPurchase) + GetTotalForMonth(cptBuild) +
+           GetTotalForMonth(cptAdditionalBuildCosts) + GetTotalForMonth(cptSiteCosts) +
+           GetTotalForMonth(cptSaleCosts) + GetTotalForMonth(cptBuildAndAdditionalCosts) +
+           GetTotalForMonth(cptMiscCosts);
+}
+
+double TQuenPaymentCollectionPeriod::GetAllExpenditureExcludingSitePurchase() const {
+    return GetTotalForMonth(cptBuild) + GetTotalForMonth(cptAdditionalBuildCosts) + GetTotalForMonth(cptSiteCosts) +
+           GetTotalForMonth(cptSaleCosts) + GetTotalForMonth(cptBuildAndAdditionalCosts) +
+           GetTotalForMonth(cptMiscCosts);
+}
+
+double TQuenPaymentCollectionPeriod::GetPreSaleRentToRepayLoansForMonth() const {
+    double total = 0;
+    for (const auto& c : FUnitCollections) {
+        const TQuenUnit* unit = c->Source();
+        if (unit && unit->LetPriorToSale() && unit->RepayLoansFromPreSaleRent())
+            total += c->OwnTotal(cptPreSaleRentReceived);
+    }
+    return total;
+}
+
+double TQuenPaymentCollectionPeriod::GetPreSaleRentNotSetToRepayLoansForMonth() const {
+    double total = 0;
+    for (const auto& c : FUnitCollections) {
+        const TQuenUnit* unit = c->Source();
+        if (unit && unit->LetPriorToSale() && !unit->RepayLoansFromPreSaleRent())
+            total += c->OwnTotal(cptPreSaleRentReceived);
+    }
+    return total;
+}
+
+void TQuenPaymentCollectionPeriod::ClearPayments() {
+    TQuenUnitPaymentCollection::ClearPayments();
+    // Unit collections are kept, emptied, for the next calculation.
+    for (auto& c : FUnitCollections) {
+        c->ClearPayments();
+        c->SetSource(nullptr);
+        FSpareUnitCollections.push_back(std::move(c));
+    }
+    FUnitCollections.clear();
+}
+
+// ---------------------------------------------------------------------------
+// Ledger
+
+TQuenCashflow::TQuenCashflow() : FPool(std::make_unique<TDescriptionPool>()) {}
+
+TQuenCashflow::~TQuenCashflow() = default;
+
+std::string TQuenCashflow::PaymentCollectionKey(int month) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d", month);
+    return text;
+}
+
+void TQuenCashflow::InitialisePaymentCollections(int StartMonth, int EndMonth) {
+    if (EndMonth < StartMonth) return;
+    FPeriods.reserve(FPeriods.size() + static_cast<std::size_t>(EndMonth - StartMonth) + 1);
+    for (int month = StartMonth; month <= EndMonth; ++month) AddPaymentCollection(month);
+    FPeriods.back()->SetLastMonth(true);
+}
+
+TQuenPaymentCollectionPeriod& TQuenCashflow::AddPaymentCollection(int month) {
+    std::unique_ptr<TQuenPaymentCollectionPeriod> period;
+    if (!FSparePeriods.empty()) {
+        period = std::move(FSparePeriods.back());
+        FSparePeriods.pop_back();
+    } else {
+        period = std::make_unique<TQuenPaymentCollectionPeriod>(FPool.get());
+    }
+    period->SetMonth(month);
+    FPeriods.push_back(std::move(period));
+    return *FPeriods.back();
+}
+
+void TQuenCashflow::ClearAllPaymentCollections() {
+    for (auto& p : FPeriods) {
+        p->ClearPayments();
+        FSparePeriods.push_back(std::move(p));
+    }
+    FPeriods.clear();
+    if (FPool->Size() > MaxPooledDescriptions) FPool->Clear();
+}
+
+void TQuenCashflow::DeletePaymentCollection(int month) {
+    if (month < 1 || month > NumberOfPaymentCollections())
+        throw EQuentivaError("List index out of bounds (" + std::to_string(month - 1) + ")");
+    FPeriods.erase(FPeriods.begin() + (month - 1));
+}
+
+const TQuenPaymentCollectionPeriod* TQuenCashflow::PeriodAt(int month) const {
+    if (month == 0) throw EQuentivaError("Cannot access collection zero - needs to be at least month one");
+    if (month < 0) throw EQuentivaError("List index out of bounds (" + std::to_string(month - 1) + ")");
+    if (month > NumberOfPaymentCollections()) return nullptr;
+    const auto* period = FPeriods[static_cast<std::size_t>(month - 1)].get();
+    if (period->Month() != month) throw EQuentivaError("Completely wrong collection being returned");
+    return period;
+}
+
+TQuenPaymentCollectionPeriod* TQuenCashflow::GetPaymentCollectionForMonth(int month) {
+    return const_cast<TQuenPaymentCollectionPeriod*>(PeriodAt(month));
+}
+
+const TQuenPaymentCollectionPeriod* TQuenCashflow::GetPaymentCollectionForMonth(int month) const {
+    return PeriodAt(month);
+}
+
+TQuenUnitPaymentCollection* TQuenCashflow::GetUnitPayColForUnitForMonth(const TQuenUnit* unit, int month) {
+    try {
+        auto* period = GetPaymentCollectionForMonth(month);
+        return period ? period->GetUnitPaymentCollection(unit) : nullptr;
+    } catch (const EQuentivaError&) {
+        // A month outside the ledger simply has no collection for the unit.
+        return nullptr;
+    }
+}
+
+const TQuenUnitPaymentCollection* TQuenCashflow::GetUnitPayColForUnitForMonth(const TQuenUnit* unit,
+                                                                               int month) const {
+    try {
+        const auto* period = GetPaymentCollectionForMonth(month);
+        return period ? period->GetUnitPaymentCollection(unit) : nullptr;
+    } catch (const EQuentivaError&) {
+        // A month outside the ledger simply has no collection for the unit.
+        return nullptr;
+    }
+}
+
+double TQuenCashflow::GetTotalForPaymentType(TCashflowPaymentType type) const {
+    double total = 0;
+    for (const auto& p : FPeriods) total += p->GetTotalForMonth(type);
+    return total;
+}
+
+double TQuenCashflow::GetTotalForPaymentTypeForObject(TCashflowPaymentType type, TPaymentSource object) const {
+    double total = 0;
+    for (const auto& p : FPeriods) total += p->GetTotalForMonthForObject(object, type);
+    return total;
+}
+
+double TQuenCashflow::GetTotalForObject(TPaymentSource object) const {
+    double total = 0;
+    for (const auto& p : FPeriods) total += p->GetTotalForMonthForObject(object);
+    return total;
+}
+
+double TQuenCashflow::GetTotalBuildCosts() const { return GetTotalForPaymentType(cptBuild); }
+
+double TQuenCashflow::GetTotalFinanceCosts() const {
+    return GetTotalForPaymentType(cptDebtInterest) + GetTotalForPaymentType(cptEquityInterest);
+}
+
+double TQuenCashflow::GetTotalCostForBasis(TBasisType basis) const {
+    switch (basis) {
+        case btBuildCosts: return GetTotalForPaymentType(cptAdditionalBuildCosts);
+        case btSaleCosts: return GetTotalForPaymentType(cptSaleCosts);
+        default: return GetTotalForPaymentType(cptSiteCosts);
+    }
+}
+
+double TQuenCashflow::GetTotalDevelopmentCosts() const {
+    double total = 0;
+    for (const auto& p : FPeriods) {
+        // The month's twelve totals are added in this order, then the month joins the total.
+        const double month = p->GetTotalForMonth(cptBuild) + p->GetTotalForMonth(cptAdditionalBuildCosts) +
+                             p->GetTotalForMonth(cptDebtInterest) + p->GetTotalForMonth(cptSaleCosts) +
+                             p->GetTotalForMonth(cptSiteCosts) + p->GetTotalForMonth(cptInitialPurchase) +
+                             p->GetTotalForMonth(cptManualCostsGlobal) + p->GetTotalForMonth(cptEquityInterest) +
+                             p->GetTotalForMonth(cptPreSaleRentCosts) +
+                             p->GetTotalForMonth(cptBuildAndAdditionalCosts) +
+                             p->GetTotalForMonth(cptPreSaleRentReceived) + p->GetTotalForMonth(cptMiscCosts);
+        total += month;
+    }
+    return total;
+}
+
+double TQuenCashflow::GetTotalAmountBorrowedForLoan(const TQuenLoan* loan) const {
+    double total = 0;
+    for (const auto& p : FPeriods) total += p->LoanPaymentManager().GetTotalAmountBorrowedForLoan(loan);
+    return total;
+}
+
+}  // namespace quentiva
