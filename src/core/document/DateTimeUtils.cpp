@@ -8,6 +8,7 @@
 
 #include "NumberFormat.h"
 #include "QuentivaError.h"
+#include "TextHelpers.h"
 
 namespace quentiva {
 
@@ -174,7 +175,11 @@ TDateTime AddMonthsToDate(int count, TDateTime date) {
 }
 
 TDateTime DateFromEnteredText(std::string_view text, bool serialOnly, const TFormatSettings& settings) {
-    if (const std::optional<int> whole = TextToInt(text); whole && (*whole > 4000 || serialOnly))
+    // Six digits are a date typed without separators ("010221"), not a serial in the
+    // 28th century, unless only serials are wanted.
+    const std::string trimmed = TrimSpaces(text);
+    const bool sixDigits = trimmed.size() == 6 && IsDigits(trimmed);
+    if (const std::optional<int> whole = TextToInt(text); whole && (*whole > 4000 || serialOnly) && (!sixDigits || serialOnly))
         return ValidSerial(*whole) ? static_cast<TDateTime>(*whole) : 0;
 
     std::string s(text);
@@ -186,7 +191,8 @@ TDateTime DateFromEnteredText(std::string_view text, bool serialOnly, const TFor
 
     const std::string& dateSeparator = settings.DateSeparator;
     const bool hasDateSeparator = !dateSeparator.empty() && s.find(dateSeparator) != std::string::npos;
-    if (s.size() == 6 && s.find(' ') == std::string::npos && !hasDateSeparator)
+    // "010221": three pairs of digits. Only digits: "DEC-21" is a month and a year.
+    if (s.size() == 6 && s.find(' ') == std::string::npos && !hasDateSeparator && IsDigits(s))
         s = s.substr(0, 2) + "/" + s.substr(2, 2) + "/" + s.substr(4, 2);
 
     std::vector<std::string> pieces;

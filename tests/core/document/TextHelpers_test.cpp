@@ -1,0 +1,188 @@
+#include "document/TextHelpers.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "document/DateTimeUtils.h"
+#include "document/QuentivaError.h"
+
+namespace quentiva {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A scratch folder removed at the end of the test.
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        path_ = fs::temp_directory_path() / ("quentiva-text-" + std::to_string(getpid()) + "-" + RandomLetters(8, 26));
+        fs::create_directories(path_);
+    }
+    ~ScratchFolder() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    const fs::path& Path() const { return path_; }
+    fs::path File(const std::string& name, const std::string& content = "x") const {
+        const fs::path p = path_ / name;
+        std::ofstream(p) << content;
+        return p;
+    }
+
+private:
+    fs::path path_;
+};
+
+TEST(TextHelpers, TrimsRemoveOnlySpaces) {
+    struct Case {
+        const char* Text;
+        const char* Leading;
+        const char* Trailing;
+        const char* Both;
+    };
+    const std::vector<Case> cases = {
+        {"  a b  ", "a b  ", "  a b", "a b"},
+        {"\ta\t", "\ta\t", "\ta\t", "\ta\t"},
+        {" \tx\t ", "\tx\t ", " \tx\t", "\tx\t"},
+        {"", "", "", ""},
+        {"   ", "", "", ""},
+        {"abc", "abc", "abc", "abc"},
+        {" \xC2\xA3 ", "\xC2\xA3 ", " \xC2\xA3", "\xC2\xA3"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TrimLeadingSpaces(c.Text), c.Leading) << "'" << c.Text << "'";
+        EXPECT_EQ(TrimTrailingSpaces(c.Text), c.Trailing) << "'" << c.Text << "'";
+        EXPECT_EQ(TrimSpaces(c.Text), c.Both) << "'" << c.Text << "'";
+    }
+}
+
+TEST(TextHelpers, SameTextIgnoresAsciiCaseOnly) {
+    struct Case {
+        const char* A;
+        const char* B;
+        bool Same;
+    };
+    const std::vector<Case> cases = {
+        {"BuildRate", "buildrate", true}, {"[*UNIT]", "[*unit]", true}, {"", "", true},
+        {"abc", "abd", false},            {"abc", "abcd", false},       {"a b", "ab", false},
+        {"\xC3\x84", "\xC3\xA4", false},  {"Z", "z", true},             {"@", "`", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(SameText(c.A, c.B), c.Same) << c.A << " / " << c.B;
+}
+
+TEST(TextHelpers, RandomLettersStayInRange) {
+    struct Case {
+        int Count, Range;
+        char Highest;
+    };
+    const std::vector<Case> cases = {{2000, 26, 'Z'}, {500, 3, 'C'}, {50, 1, 'A'}, {200, 0, 'A'}, {2000, 1000, '~'}};
+    for (const Case& c : cases) {
+        const std::string letters = RandomLetters(c.Count, c.Range);
+        ASSERT_EQ(letters.size(), static_cast<std::size_t>(c.Count));
+        const std::set<char> seen(letters.begin(), letters.end());
+        EXPECT_EQ(*seen.begin(), 'A') << c.Range;
+        EXPECT_EQ(*seen.rbegin(), c.Highest) << c.Range;  // the whole range is reached, never more
+    }
+    EXPECT_EQ(RandomLetters(0, 26), "");
+    EXPECT_EQ(RandomLetters(-3, 26), "");
+}
+
+TEST(TextHelpers, UniqueNameIsTheTimeInMillionthsOfADayAndCapitals) {
+    const double before = Now() * 1000000.0;
+    const std::string name = UniqueName(6);
+    const double after = Now() * 1000000.0;
+    const std::size_t digits = name.find_first_not_of("0123456789");
+    ASSERT_NE(digits, std::string::npos);
+    ASSERT_EQ(name.size() - digits, 6u);
+    for (std::size_t i = digits; i < name.size(); ++i) EXPECT_TRUE(name[i] >= 'A' && name[i] <= 'Z') << name;
+    const double stamp = std::stod(name.substr(0, digits));
+    EXPECT_GE(stamp, std::floor(before));
+    EXPECT_LE(stamp, std::ceil(after));
+    EXPECT_NE(UniqueName(12), UniqueName(12));
+}
+
+TEST(TextHelpers, DeleteOldFilesRemovesOnlyOldPlainFiles) {
+    ScratchFolder folder;
+    const auto now = fs::file_time_type::clock::now();
+    const auto daysAgo = [&](int days) { return now - std::chrono::hours(24 * days); };
+    const fs::path old1 = folder.File("old.qvd");
+    const fs::path old2 = folder.File("older.txt");
+    const fs::path recent = folder.File("recent.qvd");
+    fs::last_write_time(old1, daysAgo(61));
+    fs::last_write_time(old2, daysAgo(400));
+    fs::last_write_time(recent, daysAgo(59));
+    const fs::path sub = folder.Path() / "sub";
+    fs::create_directory(sub);
+    const fs::path inner = sub / "inner.qvd";
+    std::ofstream(inner) << "x";
+    fs::last_write_time(inner, daysAgo(100));
+    fs::last_write_time(sub, daysAgo(100));
+    const fs::path link = folder.Path() / "link";
+    fs::create_symlink(old1, link);
+
+    DeleteOldFiles(folder.Path().string() + "/", 60);
+    EXPECT_FALSE(fs::exists(old1));
+    EXPECT_FALSE(fs::exists(old2));
+    EXPECT_TRUE(fs::exists(recent));
+    EXPECT_TRUE(fs::exists(sub));      // folders stay
+    EXPECT_TRUE(fs::exists(inner));    // and so does what is inside them
+    EXPECT_TRUE(fs::is_symlink(link)); // a link is no plain file
+
+    DeleteOldFiles(folder.Path().string(), 30);  // without the trailing separator too
+    EXPECT_FALSE(fs::exists(recent));
+
+    EXPECT_NO_THROW(DeleteOldFiles((folder.Path() / "missing/").string(), 1));
+    EXPECT_NO_THROW(DeleteOldFiles("", 1));
+    EXPECT_NO_THROW(DeleteOldFiles(folder.Path().string(), 1e300));
+    EXPECT_NO_THROW(DeleteOldFiles(folder.Path().string(), -1e300));
+}
+
+TEST(TextHelpers, SpawnWithoutShellPassesArgumentsVerbatim) {
+    ScratchFolder folder;
+    // Shell syntax inside an argument stays text: the file gets exactly this name.
+    const std::string name = "a b; touch pwned $(touch pwned2) `touch pwned3` *";
+    const int pid = SpawnWithoutShell({"touch", name}, folder.Path().string());
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(fs::exists(folder.Path() / name));
+    EXPECT_FALSE(fs::exists(folder.Path() / "pwned"));
+    EXPECT_FALSE(fs::exists(folder.Path() / "pwned2"));
+    EXPECT_FALSE(fs::exists(folder.Path() / "pwned3"));
+
+    EXPECT_EQ(SpawnWithoutShell({"quentiva-no-such-program"}, ""), -1);
+    EXPECT_EQ(SpawnWithoutShell({"touch", "x"}, (folder.Path() / "missing").string()), -1);
+    EXPECT_EQ(SpawnWithoutShell({}, ""), -1);
+}
+
+TEST(TextHelpers, OpenWithShellRefusesWhatCannotBeLaunched) {
+    ScratchFolder folder;
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"", ""},
+        {(folder.Path() / "missing.pdf").string(), ""},
+        {"missing.pdf", folder.Path().string()},
+        {"https://example.invalid/", (folder.Path() / "no-such-folder").string()},
+        {"-rf", folder.Path().string()},
+    };
+    for (const auto& [file, directory] : cases) {
+        try {
+            OpenWithShell(file, "", directory);
+            ADD_FAILURE() << "no error for '" << file << "' in '" << directory << "'";
+        } catch (const EQuentivaError& e) {
+            EXPECT_STREQ(e.what(), "Cannot launch ");
+        }
+    }
+}
+
+}  // namespace
+}  // namespace quentiva
