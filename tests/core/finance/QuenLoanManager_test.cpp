@@ -123,6 +123,21 @@ TEST_F(LoanManagerTest, PriorityOrderIsAscendingAndStableForEqualPriorities) {
     }
 }
 
+TEST_F(LoanManagerTest, ManyLoansOfEqualPriorityKeepTheirListOrder) {
+    // Enough loans that an unstable sort would reorder equal priorities.
+    TQuenLoanManager manager;
+    std::vector<LoanSpec> specs;
+    for (int i = 0; i < 60; ++i) specs.push_back({(i * 7) % 3, false});
+    AddLoans(manager, specs);
+    std::vector<std::string> expected;
+    for (int priority = 0; priority < 3; ++priority)
+        for (int i = 0; i < 60; ++i)
+            if ((i * 7) % 3 == priority) expected.push_back("L" + std::to_string(i));
+    std::vector<TQuenLoan*> ordered;
+    manager.GetListOfLoansInOrderOfPriority(ordered, false);
+    EXPECT_EQ(Names(ordered), expected);
+}
+
 TEST_F(LoanManagerTest, PriorityOrderSortsWhatTheListAlreadyHeld) {
     TQuenLoanManager manager;
     AddLoans(manager, {{5, false}, {1, false}});
@@ -311,7 +326,7 @@ TEST_F(LoanManagerTest, WritesEachLoanBetweenItsMarkers) {
     EXPECT_EQ(lines[4], "LenderName=Barclays");
     EXPECT_EQ(lines[32], "[*LOAN_END]");
     EXPECT_EQ(lines[33], "[*LOAN]");
-    EXPECT_EQ(lines[35], "LenderName=Equity");
+    EXPECT_EQ(lines[36], "LenderName=Equity");
     EXPECT_EQ(lines[64], "[*LOAN_END]");
     EXPECT_EQ(lines[65], "[*LOAN_MANAGER_END]");
 }

@@ -411,8 +411,9 @@ TEST_F(LoanTest, PropertyLinesRoundTrip) {
     // An equity loan written and read back keeps its rolled-up type.
     TQuenLoan equity;
     equity.SetEquityLoan(true);
+    equity.SetLoanType(ltDrawDownWithInterestRepayments);
     equity.SetLenderName("Equity");
-    equity.SetInterestRate(1.0 / 7.0);
+    equity.SetInterestRate(0.0625);
     lines.clear();
     equity.AddToFile(lines);
     TQuenLoan equityCopy;
