@@ -1,0 +1,440 @@
+#include "components/QuenUnitSale.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "document/FormatSettings.h"
+#include "document/QuentivaError.h"
+#include "document/SchemeText.h"
+
+namespace quentiva {
+namespace {
+
+const std::string Pound = "\xC2\xA3";
+
+class UnitSaleTest : public ::testing::Test {
+protected:
+    void SetUp() override { SetCurrentFormatSettings(UKFormatSettings()); }
+};
+
+// ---- Line value ----
+
+struct TERVCase {
+    bool Capitalised;
+    bool Advanced;
+    TDevValuationType Basis;
+    double Area;
+    double Rate;
+    int Count;
+    double PerUnit;
+    double Expected;
+};
+
+TEST_F(UnitSaleTest, TotalERVByUnitKindViewAndBasis) {
+    const TERVCase cases[] = {
+        // A letting of 10,000 at 25: a year's rent, twelve months' on the monthly basis.
+        {true, false, dtAnnuallyInArrears, 10000, 25, 1, 1, 250000},
+        {true, false, dtQuarterlyInAdvance, 10000, 25, 1, 1, 250000},
+        {true, false, dtMonthlyInAdvance, 10000, 25, 1, 1, 3000000},
+        // The per-unit view only counts for a non-capitalised unit.
+        {true, true, dtAnnuallyInArrears, 10000, 25, 12, 200000, 250000},
+        // Per-unit view: 12 x 200,000 whatever the area.
+        {false, true, dtAnnuallyInArrears, 10000, 25, 12, 200000, 2400000},
+        {false, true, dtMonthlyInAdvance, 999, 25, 12, 200000, 2400000},
+        // Standard view: area x price, monthly basis multiplies prices too.
+        {false, false, dtAnnuallyInArrears, 500, 300, 12, 200000, 150000},
+        {false, false, dtMonthlyInAdvance, 500, 300, 12, 200000, 1800000},
+    };
+    for (const auto& c : cases) {
+        TQuenUnitSale sale;
+        sale.SetParentUnitCapitalised(c.Capitalised);
+        sale.SetAdvancedView(c.Advanced);
+        sale.SetValuationBasis(c.Basis);
+        sale.SetSquareArea(c.Area);
+        sale.SetRate(c.Rate);
+        sale.SetUnitCount(c.Count);
+        sale.SetValuePerUnit(c.PerUnit);
+        EXPECT_DOUBLE_EQ(sale.TotalERV(), c.Expected)
+            << "capitalised " << c.Capitalised << " advanced " << c.Advanced << " basis " << c.Basis;
+    }
+}
+
+TEST_F(UnitSaleTest, CreateDefaults) {
+    TQuenUnitSale sale;
+    EXPECT_EQ(sale.Description(), "");
+    EXPECT_EQ(sale.Rate(), 0);
+    EXPECT_EQ(sale.SortIndex(), 0);
+    EXPECT_EQ(sale.SquareArea(), 0);
+    EXPECT_EQ(sale.UnitCount(), 1);
+    EXPECT_EQ(sale.AreaPerUnit(), 1);
+    EXPECT_EQ(sale.ValuePerUnit(), 1);
+    EXPECT_FALSE(sale.ParentUnitCapitalised());
+    EXPECT_FALSE(sale.AdvancedView());
+    EXPECT_EQ(sale.ValuationBasis(), dtAnnuallyInArrears);
+    EXPECT_EQ(sale.DisplayName(), "");
+    sale.SetDescription("Ground floor");
+    EXPECT_EQ(sale.DisplayName(), "Ground floor");
+}
+
+TEST_F(UnitSaleTest, CurrencyScalingByValuationRule) {
+    struct TCase {
+        bool Capitalised;  // which rule the unit chooses
+        bool Advanced;
+        double ExpectedRate;
+        double ExpectedPerUnit;
+    };
+    const TCase cases[] = {
+        {true, false, 40, 1000},
+        {true, true, 40, 1000},    // the capitalised rule always scales the rate
+        {false, false, 40, 1000},  // standard view: the price per area
+        {false, true, 20, 2000},   // per-unit view: the value per unit
+    };
+    for (const auto& c : cases) {
+        TQuenUnitSale sale;
+        sale.SetRate(20);
+        sale.SetValuePerUnit(1000);
+        sale.SetAdvancedView(c.Advanced);
+        if (c.Capitalised)
+            sale.ScaleCurrencyFieldsForCapValuation(2);
+        else
+            sale.ScaleCurrencyFieldsForNonCapValuation(2);
+        EXPECT_DOUBLE_EQ(sale.Rate(), c.ExpectedRate);
+        EXPECT_DOUBLE_EQ(sale.ValuePerUnit(), c.ExpectedPerUnit);
+    }
+}
+
+TEST_F(UnitSaleTest, UnitCountOutsideLimitsIsRefusedAndKept) {
+    TQuenUnitSale sale;
+    sale.SetUnitCount(7);
+    for (int bad : {100001, -100001, 2147483647}) {
+        try {
+            sale.SetUnitCount(bad);
+            ADD_FAILURE() << "accepted " << bad;
+        } catch (const EQuentivaError& e) {
+            const std::string message = e.what();
+            EXPECT_NE(message.find("UnitCount"), std::string::npos) << message;
+            EXPECT_NE(message.find(std::to_string(bad)), std::string::npos) << message;
+        }
+        EXPECT_EQ(sale.UnitCount(), 7);
+    }
+    for (int good : {100000, -100000, 0}) {
+        sale.SetUnitCount(good);
+        EXPECT_EQ(sale.UnitCount(), good);
+    }
+}
+
+// ---- Sensitivity fields ----
+
+TEST_F(UnitSaleTest, FieldsOfferedByParentUnit) {
+    struct TCase {
+        bool Capitalised;
+        bool Advanced;
+        std::vector<std::string> Texts;
+    };
+    const TCase cases[] = {
+        {true, false, {"ERV psf"}},
+        {true, true, {"ERV psf"}},
+        {false, false, {"Value"}},
+        {false, true, {"Value per unit", "Number of units"}},
+    };
+    for (const auto& c : cases) {
+        TQuenUnitSale sale;
+        sale.SetParentUnitCapitalised(c.Capitalised);
+        sale.SetAdvancedView(c.Advanced);
+        std::vector<std::string> texts = {"left over"};
+        sale.GetListOfSensitivityFields(texts);
+        EXPECT_EQ(texts, c.Texts);
+        EXPECT_EQ(sale.GetNumberOfSensitivityFields(), static_cast<int>(c.Texts.size()));
+        // The code list form leaves the caller's array alone.
+        std::array<TQuenSensitivityField, 2> codes = {sen_LoanRate, sen_Cost_Value};
+        sale.GetListOfSensitivityFields(std::span<TQuenSensitivityField>(codes));
+        EXPECT_EQ(codes[0], sen_LoanRate);
+        EXPECT_EQ(codes[1], sen_Cost_Value);
+    }
+}
+
+struct TCandidateCase {
+    const char* Name;
+    TQuenSensitivityField Field;
+    bool Advanced;
+    double Rate;
+    int Count;
+    double PerUnit;
+    int N;
+    double Amount;
+    TQuenSensitivityType Type;
+    std::vector<std::string> Expected;
+};
+
+TEST_F(UnitSaleTest, CandidateValues) {
+    const TCandidateCase cases[] = {
+        // Start 20 - 24 = -4 is clipped to 0 and the run continues from 0.
+        {"rent, clipped", sen_ERVpsf, false, 20, 1, 1, 3, 8, stype_Amount, {"0", "8", "16", "24", "32", "40", "48"}},
+        // An amount step is used as given (no division by 100).
+        {"value, amount", sen_Sale_ValueTotal, false, 20, 1, 1, 2, 5, stype_Amount, {"10", "15", "20", "25", "30"}},
+        {"value, percentage", sen_Sale_ValueTotal, false, 200, 1, 1, 1, 0.1, stype_Percentage, {"180", "200", "220"}},
+        // Step 0.5 x 5 = 2.5 rounds to 2 (halves to even).
+        {"units, rounded step", sen_Sale_NumOfUnits, true, 0, 5, 1, 2, 0.5, stype_Percentage,
+         {"1", "3", "5", "7", "9"}},
+        // Step 0.5 x 7 = 3.5 rounds to 4.
+        {"units, half up to even", sen_Sale_NumOfUnits, true, 0, 7, 1, 1, 0.5, stype_Percentage, {"3", "7", "11"}},
+        {"value per unit", sen_ValuePerUnit, true, 0, 1, 1000, 1, 250, stype_Amount, {"750", "1000", "1250"}},
+        // The all-sales field varies the entered value: the value per unit in the per-unit view...
+        {"all sales, per unit", sen_All_Units_Sale_Value, true, 30, 1, 1000, 1, 0.05, stype_Percentage,
+         {"950", "1000", "1050"}},
+        // ...and the rate otherwise.
+        {"all sales, rate", sen_All_Units_Sale_Value, false, 30, 1, 1000, 1, 0.5, stype_Percentage,
+         {"15", "30", "45"}},
+        {"one value", sen_ERVpsf, false, 20, 1, 1, 0, 8, stype_Amount, {"20"}},
+        {"none", sen_ERVpsf, false, 20, 1, 1, -1, 8, stype_Amount, {}},
+    };
+    for (const auto& c : cases) {
+        TQuenUnitSale sale;
+        sale.SetAdvancedView(c.Advanced);
+        sale.SetRate(c.Rate);
+        sale.SetUnitCount(c.Count);
+        sale.SetValuePerUnit(c.PerUnit);
+        sale.PrepareForSensitivity(c.Field, c.N, c.Amount, c.Type);
+        std::vector<std::string> got;
+        for (int i = 0; i < sale.GetNumberOfSensitivityValues(); ++i)
+            got.push_back(sale.GetSensitivityValueAsString(i));
+        std::vector<std::string> expected;
+        for (const auto& v : c.Expected) {
+            if (c.Field == sen_Sale_NumOfUnits) expected.push_back(v + " units");
+            else if (c.Field == sen_All_Units_Sale_Value) expected.push_back(v);
+            else expected.push_back(Pound + v);
+        }
+        EXPECT_EQ(got, expected) << c.Name;
+        EXPECT_EQ(sale.SensitivityFieldName(), c.Field) << c.Name;
+    }
+}
+
+TEST_F(UnitSaleTest, ValuesAndTextsOfBothSlots) {
+    TQuenUnitSale sale;
+    sale.SetDescription("Shop");
+    sale.SetRate(20);
+    sale.SetUnitCount(4);
+    sale.PrepareForSensitivity2Fields(sen_Sale_NumOfUnits, sen_ERVpsf, 1, 1, 2, stype_Amount, stype_Amount);
+    EXPECT_EQ(sale.GetSensitivityValueAsString(0), "3 units");
+    EXPECT_EQ(sale.GetSensitivityValueAsString(2), "5 units");
+    EXPECT_DOUBLE_EQ(sale.GetSensitivityValue(2), 5);
+    // The slot-2 rent text carries the pound sign exactly as slot 1 would.
+    EXPECT_EQ(sale.GetSensitivityValueAsStringField2(0), Pound + "18");
+    EXPECT_EQ(sale.GetSensitivityValueAsStringField2(2), Pound + "22");
+    EXPECT_DOUBLE_EQ(sale.GetSensitivityValueField2(1), 20);
+    EXPECT_EQ(sale.GetNumberOfSensitivityValuesField2(), 3);
+    // Beyond the list: empty text and 0.
+    for (int index : {3, -1, 100}) {
+        EXPECT_EQ(sale.GetSensitivityValueAsString(index), "");
+        EXPECT_EQ(sale.GetSensitivityValueAsStringField2(index), "");
+        EXPECT_EQ(sale.GetSensitivityValue(index), 0);
+        EXPECT_EQ(sale.GetSensitivityValueField2(index), 0);
+    }
+}
+
+TEST_F(UnitSaleTest, ChangeAndRestoreGoThroughTheField) {
+    struct TCase {
+        TQuenSensitivityField Field;
+        bool Capitalised;
+        bool Advanced;
+        double Amount;
+        // rate, value per unit, unit count after changing to index 2
+        double Rate;
+        double PerUnit;
+        int Count;
+    };
+    const TCase cases[] = {
+        {sen_ERVpsf, true, false, 5, 30, 1000, 4},
+        {sen_Sale_ValueTotal, false, false, 5, 30, 1000, 4},
+        {sen_ValuePerUnit, false, true, 5, 20, 1010, 4},
+        {sen_Sale_NumOfUnits, false, true, 1, 20, 1000, 6},
+        {sen_All_Units_Sale_Value, false, true, 5, 20, 1010, 4},
+        {sen_All_Units_Sale_Value, true, true, 5, 30, 1000, 4},
+    };
+    for (const auto& c : cases) {
+        TQuenUnitSale sale;
+        sale.SetParentUnitCapitalised(c.Capitalised);
+        sale.SetAdvancedView(c.Advanced);
+        sale.SetRate(20);
+        sale.SetValuePerUnit(1000);
+        sale.SetUnitCount(4);
+        sale.PrepareForSensitivity(c.Field, 2, c.Amount, stype_Amount);
+        sale.ChangeToSensitivityValue(4);
+        EXPECT_DOUBLE_EQ(sale.Rate(), c.Rate) << c.Field;
+        EXPECT_DOUBLE_EQ(sale.ValuePerUnit(), c.PerUnit) << c.Field;
+        EXPECT_EQ(sale.UnitCount(), c.Count) << c.Field;
+        sale.RestoreOriginalValues();
+        EXPECT_DOUBLE_EQ(sale.Rate(), 20);
+        EXPECT_DOUBLE_EQ(sale.ValuePerUnit(), 1000);
+        EXPECT_EQ(sale.UnitCount(), 4);
+
+        // The same through slot 2.
+        sale.PrepareForSensitivity2Fields(sen_NO_FIELD, c.Field, 2, 0, c.Amount, stype_Amount, stype_Amount);
+        sale.ChangeToSensitivityValueField2(4);
+        EXPECT_DOUBLE_EQ(sale.Rate(), c.Rate) << c.Field;
+        EXPECT_DOUBLE_EQ(sale.ValuePerUnit(), c.PerUnit) << c.Field;
+        EXPECT_EQ(sale.UnitCount(), c.Count) << c.Field;
+        sale.RestoreOriginalValuesField2();
+        EXPECT_DOUBLE_EQ(sale.Rate(), 20);
+        EXPECT_DOUBLE_EQ(sale.ValuePerUnit(), 1000);
+        EXPECT_EQ(sale.UnitCount(), 4);
+    }
+}
+
+TEST_F(UnitSaleTest, ChangeWithIndexBeyondListIsAnError) {
+    TQuenUnitSale sale;
+    sale.SetRate(20);
+    sale.PrepareForSensitivity(sen_ERVpsf, 1, 5, stype_Amount);
+    EXPECT_THROW(sale.ChangeToSensitivityValue(3), EQuentivaError);
+    EXPECT_THROW(sale.ChangeToSensitivityValueField2(0), EQuentivaError);
+    EXPECT_DOUBLE_EQ(sale.Rate(), 20);
+}
+
+TEST_F(UnitSaleTest, SlotOneUntouchedWhenFirstFieldIsNone) {
+    TQuenUnitSale sale;
+    sale.SetRate(20);
+    sale.PrepareForSensitivity(sen_ERVpsf, 1, 5, stype_Amount);
+    sale.SetRate(50);
+    sale.PrepareForSensitivity2Fields(sen_NO_FIELD, sen_Sale_ValueTotal, 2, 100, 1, stype_Amount, stype_Amount);
+    EXPECT_EQ(sale.GetNumberOfSensitivityValues(), 3);
+    EXPECT_EQ(sale.GetSensitivityValueAsString(0), Pound + "15");
+    EXPECT_EQ(sale.GetNumberOfSensitivityValuesField2(), 5);
+    // Slot 1 still restores the value recorded at its own preparation.
+    sale.RestoreOriginalValues();
+    EXPECT_DOUBLE_EQ(sale.Rate(), 20);
+}
+
+TEST_F(UnitSaleTest, FieldNotHeldLeavesSlotFieldAndEmptiesList) {
+    TQuenUnitSale sale;
+    sale.SetRate(20);
+    sale.PrepareForSensitivity(sen_ERVpsf, 1, 5, stype_Amount);
+    sale.PrepareForSensitivity(sen_BuildCost, 1, 5, stype_Amount);
+    EXPECT_EQ(sale.GetNumberOfSensitivityValues(), 0);
+    EXPECT_EQ(sale.SensitivityFieldName(), sen_ERVpsf);
+    sale.SetRate(70);
+    sale.RestoreOriginalValues();
+    EXPECT_DOUBLE_EQ(sale.Rate(), 20);
+}
+
+TEST_F(UnitSaleTest, RemoveLowestValues) {
+    TQuenUnitSale sale;
+    sale.SetRate(100);
+    sale.PrepareForSensitivity2Fields(sen_ERVpsf, sen_ERVpsf, 2, 10, 20, stype_Amount, stype_Amount);
+    sale.RemoveSensitivityValuesLow(3);
+    ASSERT_EQ(sale.GetNumberOfSensitivityValues(), 3);
+    EXPECT_EQ(sale.GetSensitivityValueAsString(0), Pound + "100");
+    EXPECT_EQ(sale.GetSensitivityValueAsString(2), Pound + "120");
+    sale.RemoveSensitivityValuesLow(5);  // fewer than asked: nothing changes
+    EXPECT_EQ(sale.GetNumberOfSensitivityValues(), 3);
+    sale.RemoveSensitivityValues2Low(1);
+    ASSERT_EQ(sale.GetNumberOfSensitivityValuesField2(), 1);
+    EXPECT_EQ(sale.GetSensitivityValueAsStringField2(0), Pound + "140");
+}
+
+TEST_F(UnitSaleTest, OriginalValueTextsAndZeroCaptions) {
+    TQuenUnitSale sale;
+    sale.SetDescription("Flat");
+    sale.SetRate(12.5);
+    sale.SetValuePerUnit(250000);
+    sale.SetUnitCount(8);
+    struct TCase {
+        TQuenSensitivityField Field;
+        std::string Text;
+    };
+    const TCase texts[] = {
+        {sen_ERVpsf, Pound + "12.5"},         {sen_Sale_ValueTotal, Pound + "12.5"},
+        {sen_ValuePerUnit, Pound + "250000"}, {sen_Sale_NumOfUnits, "8 units"},
+        {sen_All_Units_Sale_Value, ""},       {sen_BuildCost, ""},
+    };
+    for (const auto& c : texts) EXPECT_EQ(sale.GetOriginalValueForFieldAsString(c.Field), c.Text) << c.Field;
+
+    // Non-zero values: no caption; a field the line does not hold always names the line.
+    EXPECT_EQ(sale.IsOriginalValueForFieldZero(sen_ERVpsf), "");
+    EXPECT_EQ(sale.IsOriginalValueForFieldZero(sen_Sale_NumOfUnits), "");
+    EXPECT_EQ(sale.IsOriginalValueForFieldZero(sen_All_Units_Sale_Value), "");
+    EXPECT_EQ(sale.IsOriginalValueForFieldZero(sen_BuildCost), "Unit Sale: Flat");
+
+    struct TZeroCase {
+        TQuenSensitivityField Field;
+        double Rate;
+        double PerUnit;
+        int Count;
+        bool Advanced;
+        bool Zero;
+    };
+    const TZeroCase zeros[] = {
+        {sen_ERVpsf, 0, 5, 5, false, true},
+        {sen_Sale_ValueTotal, 0, 5, 5, false, true},
+        {sen_ValuePerUnit, 5, 0, 5, false, true},
+        {sen_ValuePerUnit, 0, 5, 5, false, false},
+        {sen_Sale_NumOfUnits, 5, 5, 0, false, true},
+        // The entered value: the value per unit in the per-unit view, else the rate.
+        {sen_All_Units_Sale_Value, 5, 0, 5, true, true},
+        {sen_All_Units_Sale_Value, 0, 5, 5, true, false},
+        {sen_All_Units_Sale_Value, 0, 5, 5, false, true},
+    };
+    for (const auto& c : zeros) {
+        TQuenUnitSale line;
+        line.SetDescription("Flat");
+        line.SetRate(c.Rate);
+        line.SetValuePerUnit(c.PerUnit);
+        line.SetUnitCount(c.Count);
+        line.SetAdvancedView(c.Advanced);
+        EXPECT_EQ(line.IsOriginalValueForFieldZero(c.Field), c.Zero ? "Unit Sale: Flat" : "") << c.Field;
+    }
+}
+
+// ---- Storage ----
+
+TEST_F(UnitSaleTest, PropertyTableOrder) {
+    const std::vector<std::string> expected = {"Description",  "Rate",         "SortIndex",
+                                               "SquareArea",   "UnitCount",    "AreaPerUnit",
+                                               "ValuePerUnit", "ParentUnitCapitalised", "AdvancedView"};
+    std::vector<std::string> names;
+    for (const auto& p : TQuenUnitSale::PublishedProperties()) names.emplace_back(p.Name);
+    EXPECT_EQ(names, expected);
+}
+
+TEST_F(UnitSaleTest, RoundTripOfEveryProperty) {
+    TQuenUnitSale sale;
+    sale.SetDescription("Retail unit 3");
+    sale.SetRate(27.125);
+    sale.SetSortIndex(4);
+    sale.SetSquareArea(1234.5);
+    sale.SetUnitCount(-3);
+    sale.SetAreaPerUnit(612.25);
+    sale.SetValuePerUnit(0.1);
+    sale.SetParentUnitCapitalised(true);
+    sale.SetAdvancedView(true);
+
+    TLines lines;
+    sale.AddToFile(lines);
+    ASSERT_EQ(lines.size(), 11u);
+    EXPECT_EQ(lines.front(), "[*UNITSALE]");
+    EXPECT_EQ(lines[1], "Description=Retail unit 3");
+    EXPECT_EQ(lines[2], "Rate=27.125");
+    EXPECT_EQ(lines[5], "UnitCount=-3");
+    EXPECT_EQ(lines[9], "AdvancedView=True");
+    EXPECT_EQ(lines.back(), "[*UNITSALE_END]");
+
+    TQuenUnitSale fresh;
+    const TQuenUnitSale defaults;
+    fresh.PopulateFromFile(SplitIntoSections(lines));
+    for (const auto& p : TQuenUnitSale::PublishedProperties()) {
+        EXPECT_NE(p.Get(sale), p.Get(defaults)) << p.Name << " was not given a distinct value";
+        EXPECT_EQ(p.Get(fresh), p.Get(sale)) << p.Name;
+    }
+}
+
+TEST_F(UnitSaleTest, ReadingWithoutItsSectionIsAnError) {
+    TQuenUnitSale sale;
+    const TSectionList sections = {{"[*UNITSALES_MANAGER]", {"Description=x"}}};
+    EXPECT_THROW(sale.PopulateFromFile(sections), EQuentivaError);
+    EXPECT_EQ(sale.Description(), "");
+}
+
+}  // namespace
+}  // namespace quentiva
