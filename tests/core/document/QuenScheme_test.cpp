@@ -38,6 +38,14 @@ TQuenUnit& AddUnit(TQuenScheme& scheme, const UnitTiming& t, const std::string& 
     return unit;
 }
 
+// The equity tranche, which every calculation needs; it is never deferred.
+TQuenLoan* AddEquity(TQuenScheme& scheme) {
+    TQuenLoan* equity = scheme.LoanManager().AddLoan("Equity", 0.06);
+    equity->SetEquityLoan(true);
+    equity->SetRepayOverDevelopmentPeriod(true);
+    return equity;
+}
+
 // A loan repaid over the development whose drawings wait until `deferUntil`.
 TQuenLoan* AddDeferredLoan(TQuenScheme& scheme, int deferUntil) {
     TQuenLoan* loan = scheme.LoanManager().AddLoan("Bank", 0.05);
@@ -352,8 +360,10 @@ TEST(QuenScheme, LoanDeferralWarning) {
     };
     for (const auto& c : cases) {
         TQuenScheme scheme;
+        scheme.SetResidualType(rtFromSiteValue);  // no site-value search
         for (const auto& u : c.units) AddUnit(scheme, u);
         for (int d : c.deferUntil) AddDeferredLoan(scheme, d);
+        if (!c.units.empty()) AddEquity(scheme);
         EXPECT_EQ(scheme.CheckLoansAreValid(), c.valid);
         scheme.CashflowWarnings().push_back("stale");
         scheme.UpdateCalculation();
@@ -370,6 +380,7 @@ TEST(QuenScheme, NoWarningWhileUpdatingAndResidualTypeRecalculates) {
     TQuenScheme scheme;
     AddUnit(scheme, {1, 10, 11, 1});
     AddDeferredLoan(scheme, 12);
+    AddEquity(scheme);
     scheme.SetUpdating(true);
     scheme.UpdateCalculation();
     EXPECT_TRUE(scheme.CashflowWarnings().empty());
@@ -382,20 +393,34 @@ TEST(QuenScheme, NoWarningWhileUpdatingAndResidualTypeRecalculates) {
 }
 
 TEST(QuenScheme, ScaleCurrencyFields) {
+    // The site value is scaled only where it is an input (no units: nothing recalculates it).
     for (TResidualType type : {rtFromProfit, rtFromSiteValue}) {
         TQuenScheme scheme;
-        TQuenUnit& unit = AddUnit(scheme, {1, 10, 11, 1});
-        unit.SetGrossArea(1000);
-        unit.SetBuildRate(100);
-        scheme.LoanManager().CreateTestData();
-        scheme.LoanManager().GetLoan(0)->SetMaximumBalance(40000);
         scheme.SetResidualType(type);
         scheme.SetSiteValue(200000);
         scheme.ScaleCurrencyFields(1.25);
         EXPECT_EQ(scheme.SiteValue(), type == rtFromSiteValue ? 250000 : 200000);
-        EXPECT_DOUBLE_EQ(unit.BuildRate(), 125);
-        EXPECT_EQ(scheme.LoanManager().GetLoan(0)->MaximumBalance(), 40000);
     }
+    // Units and costs are scaled, loans are not; the scheme is recalculated.
+    TQuenScheme scheme;
+    TQuenUnit& unit = AddUnit(scheme, {1, 10, 11, 1});
+    unit.SetGrossArea(1000);
+    unit.SetBuildRate(100);
+    TQuenCost* cost = scheme.CostGroupManager().AddCostGroup("Misc")->AddCost("Survey", 4000, btManualGlobal, cltManual,
+                                                                               cmtSitePurchase, cctSite, false);
+    TQuenLoan* loan = scheme.LoanManager().AddLoan("Bank", 0.05);
+    loan->SetMaximumBalance(40000);
+    AddEquity(scheme);
+    scheme.SetResidualType(rtFromSiteValue);
+    scheme.SetSiteValue(80000);
+    scheme.CashflowWarnings().push_back("stale");
+    scheme.ScaleCurrencyFields(1.25);
+    EXPECT_EQ(scheme.SiteValue(), 100000);
+    EXPECT_DOUBLE_EQ(unit.BuildRate(), 125);
+    EXPECT_DOUBLE_EQ(unit.BuildTotal(), 125000);
+    EXPECT_DOUBLE_EQ(cost->Amount(), 5000);
+    EXPECT_EQ(loan->MaximumBalance(), 40000);
+    EXPECT_TRUE(scheme.CashflowWarnings().empty());
 }
 
 TEST(QuenScheme, SensitivityListInManagerOrder) {

@@ -3,12 +3,14 @@
 // schemes, a scratch folder, the example files and the process currency.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include "document/FormatSettings.h"
@@ -86,9 +88,32 @@ void ExpectSameProperties(const T& a, const T& b, const std::string& where) {
     }
 }
 
+// The scheme's properties that a calculation writes: the site value under
+// rtFromProfit, the profit amount and percentage under rtFromSiteValue.
+inline bool IsResultProperty(std::string_view name, TResidualType type) {
+    if (name == "ProfitAmount") return true;
+    return type == rtFromProfit ? name == "SiteValue" : name == "ProfitPercentage";
+}
+
+// Input properties agree to fifteen digits, results (recalculated by every load) to 1e-9 relative.
+inline void ExpectSameSchemeProperties(const TQuenScheme& a, const TQuenScheme& b) {
+    for (const auto& p : TQuenScheme::PublishedProperties()) {
+        const TPropertyValue va = p.Get(a);
+        const TPropertyValue vb = p.Get(b);
+        if (IsResultProperty(p.Name, a.ResidualType())) {
+            const double x = std::get<double>(va);
+            const double y = std::get<double>(vb);
+            EXPECT_LE(std::fabs(x - y), 1e-9 * std::max({1.0, std::fabs(x), std::fabs(y)}))
+                << "Scheme." << p.Name << ": " << ShowValue(va) << " vs " << ShowValue(vb);
+        } else {
+            EXPECT_TRUE(SameValue(va, vb)) << "Scheme." << p.Name << ": " << ShowValue(va) << " vs " << ShowValue(vb);
+        }
+    }
+}
+
 // Every persisted property of every object, and the month allocations of the costs.
 inline void ExpectSameScheme(const TQuenScheme& a, const TQuenScheme& b) {
-    ExpectSameProperties(a, b, "Scheme");
+    ExpectSameSchemeProperties(a, b);
     ASSERT_EQ(a.UnitManager().NumberOfUnits(), b.UnitManager().NumberOfUnits());
     for (int u = 0; u < a.UnitManager().NumberOfUnits(); ++u) {
         const TQuenUnit& ua = a.UnitManager().GetUnit(u);
