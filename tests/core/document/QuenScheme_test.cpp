@@ -392,6 +392,27 @@ TEST(QuenScheme, NoWarningWhileUpdatingAndResidualTypeRecalculates) {
     EXPECT_EQ(scheme.CashflowWarnings().size(), 1u);
 }
 
+TEST(QuenScheme, WithoutUnitsACalculationKeepsTheLedgerButClearEmptiesIt) {
+    TQuenScheme scheme;
+    scheme.SetResidualType(rtFromSiteValue);
+    AddUnit(scheme, {1, 10, 11, 1});
+    AddEquity(scheme);
+    scheme.UpdateCalculation();
+    ASSERT_EQ(scheme.Cashflow().NumberOfPaymentCollections(), 11);
+    // Units removed on their own: the calculation stops early and the ledger stays.
+    scheme.UnitManager().ClearAllUnits();
+    scheme.CashflowWarnings().push_back("stale");
+    scheme.UpdateCalculation();
+    EXPECT_EQ(scheme.Cashflow().NumberOfPaymentCollections(), 11);
+    EXPECT_TRUE(scheme.CashflowWarnings().empty());
+    // Clear frees the objects the ledger refers to, so the ledger goes too.
+    AddUnit(scheme, {1, 4, 5, 1});
+    scheme.UpdateCalculation();
+    ASSERT_EQ(scheme.Cashflow().NumberOfPaymentCollections(), 5);
+    scheme.Clear();
+    EXPECT_EQ(scheme.Cashflow().NumberOfPaymentCollections(), 0);
+}
+
 TEST(QuenScheme, ScaleCurrencyFields) {
     // The site value is scaled only where it is an input (no units: nothing recalculates it).
     for (TResidualType type : {rtFromProfit, rtFromSiteValue}) {
