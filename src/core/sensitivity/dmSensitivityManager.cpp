@@ -510,7 +510,8 @@ void TSensitivityDM::BuildDisplayCDS(TQuenSensitivityResultType iResultType) {
         cdSensitivityDisplay.Post();
     };
     if (FtfAnalysisOn2Objects) {
-        for (int row = 1; position < records; ++row) fillRow(row);
+        int row = 0;
+        while (position < records) fillRow(++row);
     } else if (records > 0) {
         fillRow(1);
     }
