@@ -1,0 +1,507 @@
+#include "app/dmQuen.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <filesystem>
+#include <system_error>
+
+#include "app/AppFolders.h"
+#include "app/Backups.h"
+#include "app/DefaultTemplateText.h"
+#include "app/SettingsFile.h"
+#include "app/ZEBWebLinks.h"
+#include "document/ClassType.h"
+#include "document/DateTimeUtils.h"
+#include "document/FormatSettings.h"
+#include "document/QuentivaError.h"
+#include "document/SchemeText.h"
+#include "document/TextHelpers.h"
+
+namespace quentiva {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view CurrencySection = "Currency";
+constexpr std::string_view CurrencyKey = "Symbol";
+constexpr std::string_view DefaultCurrency = "\xC2\xA3";  // the pound sign
+constexpr std::string_view UserDirectorySection = "UserDirectory";
+constexpr std::string_view HomeDirectoryKey = "HomeDirectory";
+constexpr std::string_view DCFSection = "DCF";
+constexpr std::string_view UseDCFKey = "UseDCF";
+constexpr std::string_view WebLinksSection = "WebLinks";
+constexpr std::string_view TutorialsKey = "Tutorials";
+constexpr std::string_view EquityTrancheAddedLine =
+    "The file holds no equity tranche: a default equity tranche has been added";
+constexpr std::string_view DefaultTemplateUnreadable =
+    "The default template could not be read, so the built-in one is used: ";
+
+// A settings file for reading: one that cannot be read counts as empty, like a
+// missing one, so a damaged file never stops the program.
+TSettingsFile ReadSettingsLeniently(const std::string& fileName) {
+    try {
+        return TSettingsFile(fileName);
+    } catch (const EQuentivaError&) {
+        return TSettingsFile();
+    }
+}
+
+// The text of a whole file or scheme, trimmed, for comparing a scheme with its file.
+std::string TrimmedText(const TLines& lines) {
+    std::string text;
+    for (const auto& line : lines) {
+        text += line;
+        text += "\r\n";
+    }
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return {};
+    const auto last = text.find_last_not_of(" \t\r\n");
+    return text.substr(first, last - first + 1);
+}
+
+bool IsTemplateFileName(const std::string& fileName) {
+    std::string extension = fs::path(fileName).extension().string();
+    return SameText(extension, ".qvt");
+}
+
+}  // namespace
+
+std::string ActionCaption(TQuenAction action) {
+    static constexpr std::array<std::string_view, QuenActionCount> Captions = {
+        "New Development", "Load Scheme", "Save Scheme", "Save as Template...", "Add Unit", "Add Cost Group",
+        "Add Cost", "Add Loan", "Delete", "Delete Unit", "Delete Cost Group", "Delete Loan", "Copy Selected Item",
+        "Refresh Calculations", "Development Details", "View Reports...", "Sensitivity Viewer",
+        "Email Quentiva Data File...", "Email Reports as PDF...", "Send File to ZEB...", "actShowTemplates"};
+    const auto index = static_cast<std::size_t>(action);
+    return index < Captions.size() ? std::string(Captions[index]) : std::string();
+}
+
+// ---- start-up and shut-down -------------------------------------------------
+
+TQuenManager::TQuenManager(IQuenUserPrompts& prompts, TClock clock)
+    : FPrompts(prompts), FClock(clock ? std::move(clock) : TClock(Now)), FMailRunner(RunProgram) {
+    FEnabled.fill(true);
+
+    // 1. The currency symbol of the last session.
+    const TSettingsFile settings = ReadSettingsLeniently(SettingsFilePath(SettingsFileName));
+    SetCurrentCurrencyString(settings.ReadString(CurrencySection, CurrencyKey, DefaultCurrency));
+
+    // 2. and 3. The default template, written when missing, loaded with calculation
+    // suspended until the main window has been built.
+    FScheme = std::make_unique<TQuenScheme>();
+    LoadDefaultTemplate();
+    FScheme->SetUpdating(true);
+    // The manager subscribes before any window, so its cashflow update runs first.
+    FDataChangedTicket = nfyDataChanged.GetNotificationTicket("QuenManager");
+    FDataChangedTicket->SetAfterChangeEvent([this](TZEBNotify*) { UpdateCashflow(); });
+    FSelectionChangeTicket = nfySelectionChange.GetNotificationTicket("QuenManager");
+    FSelectionChangeTicket->SetAfterChangeEvent([this](TZEBNotify*) { UpdateCashflow(); });
+    FillBasisList(FListOfBasis);
+    FLastSave = NowTime();
+    MarkAsNewDevelopment();
+
+    // 4. The recent files; a list that cannot be read is simply empty.
+    try {
+        FRecentFiles.LoadFromFile(SettingsDirectory() + std::string(RecentFileListName));
+    } catch (const EQuentivaError&) {
+        FRecentFiles.Clear();
+    }
+
+    // 5.
+    FImmediateCalculations = true;
+    ApplyEnablingRules();
+}
+
+TQuenManager::~TQuenManager() {
+    if (FShutDown) return;
+    try {
+        ShutDown();
+    } catch (...) {
+        // Nobody is left to show an error to while the program ends.
+    }
+}
+
+void TQuenManager::FinishStartUp() { FScheme->SetUpdating(false); }
+
+void TQuenManager::ShutDown() {
+    if (FShutDown) return;
+    FShutDown = true;
+    std::exception_ptr firstError;
+    const auto step = [&](const auto& action) {
+        try {
+            action();
+        } catch (...) {
+            if (!firstError) firstError = std::current_exception();
+        }
+    };
+    step([&] {
+        TSettingsFile settings(SettingsFilePath(SettingsFileName));
+        settings.WriteString(CurrencySection, CurrencyKey, CurrentFormatSettings().CurrencyString);
+        settings.UpdateFile();
+    });
+    step([&] { PurgeOldBackups(BackupsDirectory()); });
+    step([&] { WriteBackupCopy(HomeDirectory() + std::string(BackupOnExitName)); });
+    try {
+        FRecentFiles.SaveToFile(SettingsDirectory() + std::string(RecentFileListName));
+    } catch (...) {
+        // Losing the recent-files list is not worth an error at exit.
+    }
+    FDataChangedTicket.DeleteAndTidy();
+    FSelectionChangeTicket.DeleteAndTidy();
+    if (firstError) std::rethrow_exception(firstError);
+}
+
+// ---- state ------------------------------------------------------------------
+
+void TQuenManager::SetCurrentlyDisplayedObject(IQuenStorage* object) {
+    nfySelectionChange.SendBeforeChangeMessage();
+    FCurrentlyDisplayedObject = object;
+    ApplyEnablingRules();
+    nfySelectionChange.SendAfterChangeMessage();
+}
+
+TQuenClassType TQuenManager::CurrentlyDisplayedType() const { return ClassTypeOf(FCurrentlyDisplayedObject); }
+
+int TQuenManager::TimeSinceLastSaveInMinutes() const {
+    // Counted in milliseconds first so that exactly five minutes is not 4.999...
+    const long long ms = std::llround((NowTime() - FLastSave) * 86'400'000.0);
+    return static_cast<int>(ms / 60'000);
+}
+
+void TQuenManager::ForgetObject(const IQuenStorage* object) {
+    if (object == nullptr) return;
+    if (FCurrentlyDisplayedObject == object) FCurrentlyDisplayedObject = nullptr;
+    if (FNewDisplayedObject == object) FNewDisplayedObject = nullptr;
+    ApplyEnablingRules();
+}
+
+// ---- calculation ------------------------------------------------------------
+
+void TQuenManager::UpdateAndBroadcast() {
+    if (FImmediateCalculations) {
+        FScheme->BuildCashflow();
+        FScheme->UpdateCalculation();
+    }
+    nfyDataChanged.SendAfterChangeMessage();
+}
+
+void TQuenManager::UpdateCashflow() { FScheme->BuildCashflow(); }
+
+// ---- folders ----------------------------------------------------------------
+
+std::string TQuenManager::SettingsFolder() const { return QuentivaSettingsFolder(); }
+
+std::string TQuenManager::SettingsFilePath(std::string_view name) const { return SettingsFolder() + std::string(name); }
+
+std::string TQuenManager::HomeDirectory() const {
+    const TSettingsFile settings = ReadSettingsLeniently(SettingsFilePath(SettingsFileName));
+    const std::string chosen = settings.ReadString(UserDirectorySection, HomeDirectoryKey, "");
+    if (!chosen.empty()) {
+        try {
+            return ForceFolder(chosen);
+        } catch (const EQuentivaError&) {
+            // A chosen folder that has gone (an unplugged drive) falls back to the default.
+        }
+    }
+    return ForceFolder(DefaultQuentivaHomeFolder());
+}
+
+bool TQuenManager::SetHomeDirectory(const std::string& NewPath) {
+    if (!FolderExists(NewPath)) return false;
+    std::error_code ec;
+    const fs::path absolute = fs::absolute(NewPath, ec);
+    TSettingsFile settings(SettingsFilePath(SettingsFileName));
+    settings.WriteString(UserDirectorySection, HomeDirectoryKey,
+                         IncludeTrailingPathDelimiter(ec ? NewPath : absolute.lexically_normal().string()));
+    settings.UpdateFile();
+    return true;
+}
+
+std::string TQuenManager::SettingsDirectory() const { return ForceFolder(HomeDirectory() + "Settings/"); }
+std::string TQuenManager::TemplatesDirectory() const { return ForceFolder(HomeDirectory() + "Templates/"); }
+std::string TQuenManager::BackupsDirectory() const { return ForceFolder(HomeDirectory() + "Backups/"); }
+std::string TQuenManager::TempDirectory() const { return ForceFolder(HomeDirectory() + "Temp/"); }
+
+std::string TQuenManager::DefaultTemplateFileName() const {
+    return TemplatesDirectory() + std::string(DefaultTemplateName);
+}
+
+std::string TQuenManager::WindowStateFileName() const { return SettingsFilePath(Settings3FileName); }
+
+// ---- settings ---------------------------------------------------------------
+
+bool TQuenManager::GetUseDCF() const {
+    return ReadSettingsLeniently(SettingsFilePath(Settings2FileName)).ReadBool(DCFSection, UseDCFKey, false);
+}
+
+void TQuenManager::SetUseDCF(bool AUseDCF) {
+    TSettingsFile settings(SettingsFilePath(Settings2FileName));
+    settings.WriteBool(DCFSection, UseDCFKey, AUseDCF);
+    settings.UpdateFile();
+}
+
+void TQuenManager::SetCurrencySettings(const std::string& ACurrencyString) {
+    for (const char c : ACurrencyString)
+        if (static_cast<unsigned char>(c) < ' ') throw EQuentivaError("Invalid currency symbol");
+    TFormatSettings format = CurrentFormatSettings();
+    format.CurrencyString = ACurrencyString;
+    format.CurrencyFormat = 0;  // "£1"
+    format.NegCurrFormat = 0;   // "(£1)"
+    SetCurrentFormatSettings(format);
+    UpdateAndBroadcast();
+}
+
+std::string TQuenManager::ERVpsuLabel() const { return FScheme->MetricDimensions() ? "ERV psm" : "ERV psf"; }
+
+void TQuenManager::ConfigureWebLinks(TZEBWebLinks& links) const {
+    links.LoadSettings(ReadSettingsLeniently(SettingsFilePath(SettingsFileName)));
+}
+
+std::string TQuenManager::TutorialsPageAddress() const {
+    return ReadSettingsLeniently(SettingsFilePath(SettingsFileName)).ReadString(WebLinksSection, TutorialsKey, "");
+}
+
+// ---- default template -------------------------------------------------------
+
+void TQuenManager::WriteDefaultTemplateIfMissing() const {
+    const std::string fileName = DefaultTemplateFileName();
+    if (!FileExists(fileName)) WriteFileBytesAtomically(fileName, embedded::DefaultTemplateText);
+}
+
+void TQuenManager::LoadDefaultTemplate() {
+    WriteDefaultTemplateIfMissing();
+    try {
+        FScheme->LoadFromFile(DefaultTemplateFileName());
+    } catch (const EQuentivaError& e) {
+        // A damaged template on disk must not leave the user without a development.
+        FScheme->LoadFromLines(LinesFromBytes(embedded::DefaultTemplateText));
+        FPrompts.Inform(std::string(DefaultTemplateUnreadable) + e.what());
+    }
+    FScheme->SetStartDate(NowTime());
+}
+
+void TQuenManager::MarkAsNewDevelopment() { FNewDevelopmentText = FScheme->SaveToLines(); }
+
+// ---- recent files -----------------------------------------------------------
+
+void TQuenManager::GetDisplayVersionOfRecentFiles(std::vector<std::string>& AList) const {
+    AList = FRecentFiles.DisplayNames();
+}
+
+// ---- loading ----------------------------------------------------------------
+
+void TQuenManager::ReadSchemeFile(const std::string& fileName, bool setCurrentFileName,
+                                  bool resetStartDateForTemplate) {
+    nfyNewDevelopmentOrFile.SendBeforeChangeMessage();
+    // The scheme's objects are about to be replaced; nothing may keep pointing at them.
+    FCurrentlyDisplayedObject = nullptr;
+    FNewDisplayedObject = nullptr;
+    ApplyEnablingRules();
+    try {
+        FScheme->LoadFromFile(fileName);
+    } catch (...) {
+        // What was read is kept, but it is no longer the content of the current file:
+        // saving must not silently overwrite that file with it.
+        if (setCurrentFileName) FCurrentFileName.clear();
+        nfyNewDevelopmentOrFile.SendAfterChangeMessage();
+        throw;
+    }
+    if (resetStartDateForTemplate && IsTemplateFileName(fileName)) {
+        FScheme->SetStartDate(NowTime());
+        // A development started from a template is as untouched as a new one.
+        MarkAsNewDevelopment();
+    }
+    if (setCurrentFileName) FCurrentFileName = fileName;
+    nfyNewDevelopmentOrFile.SendAfterChangeMessage();
+}
+
+bool TQuenManager::LoadFile(const std::string& AFileName, bool inAddToRecentFileList) {
+    if (!SaveAndCanContinueWithAction()) return false;
+    if (!FileExists(AFileName)) {
+        FPrompts.Inform(QuenTexts::FileNotFound);
+        return false;
+    }
+    try {
+        ReadSchemeFile(AFileName, true, true);
+    } catch (...) {
+        nfyRefreshTreeView.SendAfterChangeMessage();
+        FLastSave = NowTime();
+        throw;
+    }
+    nfyRefreshTreeView.SendAfterChangeMessage();
+    FLastSave = NowTime();
+    if (inAddToRecentFileList) FRecentFiles.Add(AFileName);
+    ShowChangedCostsReport(AFileName);
+    return true;
+}
+
+bool TQuenManager::LoadFromRecentFileIndex(int iIndex) {
+    const std::string fileName = FRecentFiles.Get(iIndex);
+    if (fileName.empty()) return false;
+    bool loaded = false;
+    try {
+        loaded = LoadFile(fileName, true);
+    } catch (...) {
+        if (!FileExists(fileName)) FRecentFiles.Remove(iIndex);
+        throw;
+    }
+    if (!loaded && !FileExists(fileName)) {
+        // The list may have changed meanwhile only by LoadFile adding to it, which a
+        // failed load does not do; the entry is still at its index.
+        FRecentFiles.Remove(iIndex);
+    }
+    return loaded;
+}
+
+bool TQuenManager::LoadSavedFile(const std::string& AFileName) {
+    if (!SaveAndCanContinueWithAction()) return false;
+    if (!FileExists(AFileName)) {
+        FPrompts.Inform(QuenTexts::FileNotFound);
+        return false;
+    }
+    nfyNewDevelopmentOrFile.SendBeforeChangeMessage();
+    FPrompts.FlashNotice(QuenTexts::LoadingFile, 1);
+    FCurrentlyDisplayedObject = nullptr;
+    FNewDisplayedObject = nullptr;
+    ApplyEnablingRules();
+    try {
+        FScheme->LoadFromFile(AFileName);
+    } catch (...) {
+        nfyNewDevelopmentOrFile.SendAfterChangeMessage();
+        throw;
+    }
+    nfyNewDevelopmentOrFile.SendAfterChangeMessage();
+    actShowMainForm();
+    return true;
+}
+
+void TQuenManager::ChooseFilesLocation() {
+    const auto folder = FPrompts.ChooseFolder(HomeDirectory());
+    if (!folder || folder->empty()) return;
+    if (SetHomeDirectory(*folder)) FPrompts.Inform(std::string(QuenTexts::FilesLocationIsNow) + *folder);
+}
+
+void TQuenManager::ShowChangedCostsReport(const std::string& fileName) {
+    std::vector<std::string> costs;
+    FScheme->CostGroupManager().GetListOfAllCostsChangedOnLoading(costs);
+    std::vector<std::string> lines;
+    if (!costs.empty()) {
+        lines.emplace_back(QuenTexts::BasisChangedHeading);
+        lines.emplace_back();
+        lines.insert(lines.end(), costs.begin(), costs.end());
+    }
+    // The loader adds the default equity tranche to a file that has none: the scheme
+    // then holds one loan more than the file's loan sections.
+    try {
+        const TSectionList sections = SplitIntoSections(ReadLinesFromFile(fileName));
+        const auto loansInFile =
+            std::count_if(sections.begin(), sections.end(), [](const TSection& s) { return s.Name == "[*LOAN]"; });
+        if (FScheme->LoanManager().NumberOfLoans() == loansInFile + 1 && FScheme->LoanManager().GetEquityLoan()) {
+            if (!lines.empty()) lines.emplace_back();
+            lines.emplace_back(EquityTrancheAddedLine);
+        }
+    } catch (const EQuentivaError&) {
+        // The file was read a moment ago; if it has gone since, there is nothing to add.
+    }
+    if (!lines.empty()) FPrompts.ShowReport(QuenTexts::ReportCaption, lines);
+}
+
+// ---- saving -----------------------------------------------------------------
+
+bool TQuenManager::IsSaveNeeded() const {
+    const TLines current = FScheme->SaveToLines();
+    if (current == FNewDevelopmentText) return false;
+    if (FCurrentFileName.empty() || !FileExists(FCurrentFileName)) return true;
+    try {
+        return TrimmedText(ReadLinesFromFile(FCurrentFileName)) != TrimmedText(current);
+    } catch (const EQuentivaError&) {
+        return true;
+    }
+}
+
+bool TQuenManager::SaveAndCanContinueWithAction() {
+    if (!IsSaveNeeded()) return true;
+    switch (FPrompts.Ask(QuenTexts::SaveChangesQuestion, TPromptButtons::pbYesNoCancel)) {
+        case TPromptAnswer::paNo: return true;
+        case TPromptAnswer::paCancel: return false;
+        case TPromptAnswer::paYes: break;
+    }
+    actSaveScheme();
+    return !IsSaveNeeded();
+}
+
+std::string TQuenManager::BackupFileNameFor(const std::string& fileName) const {
+    return BackupFileName(BackupsDirectory(), fileName, NowTime());
+}
+
+void TQuenManager::WriteBackupCopy(const std::string& fileName) { FScheme->SaveToFile(BackupFileNameFor(fileName)); }
+
+void TQuenManager::actSaveScheme() {
+    struct TStampLastSave {
+        TQuenManager& Manager;
+        ~TStampLastSave() { Manager.FLastSave = Manager.NowTime(); }
+    } stamp{*this};
+    TFileDialogOptions options;
+    options.InitialDirectory = HomeDirectory();
+    options.InitialFileName = FCurrentFileName.empty() ? std::string(QuenTexts::SaveDialogInitialName) : FCurrentFileName;
+    const auto chosen = FPrompts.ChooseFileToSave(options);
+    if (!chosen || chosen->empty()) return;
+    std::string fileName = *chosen;
+    if (fs::path(fileName).extension().empty()) fileName += QuenTexts::SchemeFileExtension;
+    FScheme->SaveToFile(fileName);
+    FCurrentFileName = fileName;
+    FRecentFiles.Add(fileName);
+    WriteBackupCopy(fileName);
+    UpdateAndBroadcast();
+}
+
+// ---- template chooser -------------------------------------------------------
+
+TTemplateChooserContent TQuenManager::TemplateChooserContent() const {
+    TTemplateChooserContent content;
+    content.TemplatesDirectory = TemplatesDirectory();
+    std::error_code ec;
+    for (fs::directory_iterator it(content.TemplatesDirectory, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (IsTemplateFileName(name) && it->is_regular_file(ec)) content.TemplateFileNames.push_back(name);
+    }
+    std::sort(content.TemplateFileNames.begin(), content.TemplateFileNames.end(),
+              [](const std::string& a, const std::string& b) {
+                  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+                      const auto lx = static_cast<unsigned char>(x >= 'A' && x <= 'Z' ? x + 32 : x);
+                      const auto ly = static_cast<unsigned char>(y >= 'A' && y <= 'Z' ? y + 32 : y);
+                      return lx < ly;
+                  });
+              });
+    content.RecentFileNames = FRecentFiles.DisplayNames();
+    return content;
+}
+
+void TQuenManager::ShowTemplateChooser() {
+    const TTemplateChooserContent content = TemplateChooserContent();
+    if (content.TemplateFileNames.empty()) return;
+    const TTemplateChoice choice = FPrompts.ChooseTemplate(content);
+    switch (choice.Kind) {
+        case TTemplateChoice::TKind::tcTemplate: {
+            if (choice.Index < 0 || choice.Index >= static_cast<int>(content.TemplateFileNames.size())) return;
+            const std::string fileName =
+                content.TemplatesDirectory + content.TemplateFileNames[static_cast<std::size_t>(choice.Index)];
+            if (FileExists(fileName)) LoadFile(fileName, true);
+            return;
+        }
+        case TTemplateChoice::TKind::tcRecentFile: {
+            const std::string fileName = FRecentFiles.Get(choice.Index);
+            if (!fileName.empty()) LoadFile(fileName, true);
+            return;
+        }
+        case TTemplateChoice::TKind::tcNothing: return;
+    }
+}
+
+// ---- update check -----------------------------------------------------------
+
+TUpdateCheckResult TQuenManager::CheckForUpdates() const { return {false, std::string(QuenTexts::NoUpdateFound)}; }
+
+}  // namespace quentiva
