@@ -78,6 +78,21 @@ std::string ActionCaption(TQuenAction action) {
     return index < Captions.size() ? std::string(Captions[index]) : std::string();
 }
 
+std::vector<std::string> ChangedOnLoadingReportLines(const std::vector<std::string>& changedCosts,
+                                                     bool equityTrancheAdded) {
+    std::vector<std::string> lines;
+    if (!changedCosts.empty()) {
+        lines.emplace_back(QuenTexts::BasisChangedHeading);
+        lines.emplace_back();
+        lines.insert(lines.end(), changedCosts.begin(), changedCosts.end());
+    }
+    if (equityTrancheAdded) {
+        if (!lines.empty()) lines.emplace_back();
+        lines.emplace_back(EquityTrancheAddedLine);
+    }
+    return lines;
+}
+
 // ---- start-up and shut-down -------------------------------------------------
 
 TQuenManager::TQuenManager(IQuenUserPrompts& prompts, TClock clock)
@@ -386,25 +401,19 @@ void TQuenManager::ChooseFilesLocation() {
 void TQuenManager::ShowChangedCostsReport(const std::string& fileName) {
     std::vector<std::string> costs;
     FScheme->CostGroupManager().GetListOfAllCostsChangedOnLoading(costs);
-    std::vector<std::string> lines;
-    if (!costs.empty()) {
-        lines.emplace_back(QuenTexts::BasisChangedHeading);
-        lines.emplace_back();
-        lines.insert(lines.end(), costs.begin(), costs.end());
-    }
     // The loader adds the default equity tranche to a file that has none: the scheme
     // then holds one loan more than the file's loan sections.
+    bool equityAdded = false;
     try {
         const TSectionList sections = SplitIntoSections(ReadLinesFromFile(fileName));
         const auto loansInFile =
             std::count_if(sections.begin(), sections.end(), [](const TSection& s) { return s.Name == "[*LOAN]"; });
-        if (FScheme->LoanManager().NumberOfLoans() == loansInFile + 1 && FScheme->LoanManager().GetEquityLoan()) {
-            if (!lines.empty()) lines.emplace_back();
-            lines.emplace_back(EquityTrancheAddedLine);
-        }
+        equityAdded = FScheme->LoanManager().NumberOfLoans() == loansInFile + 1 &&
+                      FScheme->LoanManager().GetEquityLoan() != nullptr;
     } catch (const EQuentivaError&) {
         // The file was read a moment ago; if it has gone since, there is nothing to add.
     }
+    const std::vector<std::string> lines = ChangedOnLoadingReportLines(costs, equityAdded);
     if (!lines.empty()) FPrompts.ShowReport(QuenTexts::ReportCaption, lines);
 }
 

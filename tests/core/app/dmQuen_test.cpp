@@ -476,6 +476,24 @@ TEST_F(QuenManagerTest, ChangedCostsReportListsCostsWhoseBasisChanged) {
                                         "Site Costs: Site Survey"}));
 }
 
+TEST(ChangedOnLoadingReportTest, LinesOfTheReport) {
+    const std::string heading = "Basis changed from Fixed Amount Global to Fixed Amount Per Unit";
+    const std::string equity = "The file holds no equity tranche: a default equity tranche has been added";
+    struct TCase {
+        const char* Name;
+        std::vector<std::string> Costs;
+        bool Equity;
+        std::vector<std::string> Expected;
+    };
+    const std::vector<TCase> cases = {
+        {"nothing", {}, false, {}},
+        {"costs", {"Site Costs: Survey", "Fees: Other"}, false, {heading, "", "Site Costs: Survey", "Fees: Other"}},
+        {"equity", {}, true, {equity}},
+        {"both", {"Fees: Other"}, true, {heading, "", "Fees: Other", "", equity}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ChangedOnLoadingReportLines(c.Costs, c.Equity), c.Expected) << c.Name;
+}
+
 TEST_F(QuenManagerTest, SavedFilesBrowserLoadLeavesFileNameAndRecentListAlone) {
     WriteScheme(Home() + "Browsed.qvd", [](TQuenScheme& s) { s.SetSchemeName("Browsed"); });
     TQuenManager& m = Start();
