@@ -14,6 +14,17 @@
 #include "document/NumberFormat.h"
 #include "document/TextHelpers.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define QUENTIVA_LSAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUENTIVA_LSAN 1
+#endif
+#endif
+#ifdef QUENTIVA_LSAN
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace quentiva {
 namespace {
 
@@ -279,6 +290,10 @@ TEST(FormatSettings, ReadsARealLocale) {
     TLocaleFacts facts;
     TFormatSettings s;
     {
+#ifdef QUENTIVA_LSAN
+        // The C library keeps a locale loaded from LOCPATH for the rest of the process.
+        __lsan::ScopedDisabler keepsLocaleCache;
+#endif
         ScopedEnvironment env;
         env.Set("LOCPATH", folder.string());
         env.Set("LC_ALL", "de_DE.ISO-8859-15");
