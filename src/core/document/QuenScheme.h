@@ -192,6 +192,12 @@ public:
     // Profit as a number of percent of the gross development value.
     double ProfitOnGDV() const;
     std::string ProfitOnGDVAsFormattedString() const;
+    // A site value low enough that a scratch copy's profit on cost is above this
+    // scheme's target, but by less than 2; 100000 when no trial qualifies. The
+    // scratch's site value is restored.
+    double FindLowerSiteValueBound(TQuenScheme& scratch) const;
+    static constexpr const char* SiteValueNotSolvedWarning =
+        "The site value could not be solved for the required profit within 50 trials";
     // ===================== end of calculation operations =================
 
 private:

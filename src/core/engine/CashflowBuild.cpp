@@ -1,0 +1,460 @@
+// The monthly cashflow build: the site purchase, each unit's build spend, pre-sale
+// rent and sale receipts month by month, every cost line placed in its months, then
+// the funding of every month; and UpdateCalculation, which adds the residual step.
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "components/QuenCost.h"
+#include "components/QuenCostGroup.h"
+#include "document/QuenScheme.h"
+#include "document/QuentivaError.h"
+#include "engine/MonthlyFunding.h"
+
+namespace quentiva {
+
+namespace {
+
+// The longest cashflow a calculation accepts (the editors' limits allow 3,096 months).
+constexpr std::int64_t MaxCashflowMonths = 3200;
+
+bool Within(std::int64_t month, std::int64_t first, std::int64_t last) { return first <= month && month <= last; }
+
+// A rate cost that follows one unit's own build, sale or letting month by month.
+struct TLinkedCost {
+    double Amount;
+    TBasisType Basis;
+    TCostLinkedTriggerType Trigger;
+    TCashflowPaymentType PaymentType;
+    int DisplayIndex;
+    const TQuenCost* Cost;
+    TPaymentDescription Description;  // the unit name, ": " and the cost name
+};
+
+// What the build reads from one unit, read once per build.
+struct TUnitPlan {
+    const TQuenUnit* Unit;
+    int Index;
+    std::int64_t BuildStart, BuildEnd, BuildDuration;
+    std::int64_t SalesStart, SaleEnd, SalesDuration;
+    std::int64_t RentFree;
+    double BuildTotal;
+    bool InflateBuild;
+    double InflationRate;
+    bool LetPriorToSale;
+    bool Capitalised;
+    double AnnualRent;
+    double MonthlySale;  // net value / sale months
+    // S-curve weights of the build months that fall inside the cashflow.
+    std::int64_t FirstWeightedMonth;
+    std::vector<double> Weights;
+    TPaymentDescription BuildText, RentText, SalesText;
+    std::vector<TLinkedCost> LinkedCosts;
+};
+
+class TCashflowBuilder {
+public:
+    explicit TCashflowBuilder(TQuenScheme& scheme)
+        : FScheme(scheme), FCashflow(scheme.Cashflow()), FMonths(scheme.TotalNumberOfMonths()) {}
+
+    void Run();
+
+private:
+    void PlanUnits();
+    void MonthlyPass();
+    void AddUnitEntries(TUnitPlan& plan, TQuenPaymentCollectionPeriod& period, int month);
+    void AddLinkedUnitCosts(const TUnitPlan& plan, TQuenUnitPaymentCollection& collection, int month);
+    void PlaceCosts();
+    void AddSchemeFixedCost(const TQuenCost& cost);
+    void AddUnitFixedCost(const TQuenCost& cost, const TUnitPlan& plan);
+    void AddUnitAllocatedRateCost(const TUnitPlan& plan, const TQuenCost& cost);
+    void AddSiteCost(const TQuenCost& cost);
+    void AddBuildAndAdditionalCost(const TQuenCost& cost);
+    void Fund();
+
+    // A scheme-wide entry: month 0 or below is an error of the ledger, a month past
+    // the end has no period and is not placed.
+    void AddSchemeEntry(std::int64_t month, int displayIndex, TCashflowPaymentType type, TPaymentSource source,
+                        TPaymentDescription text, double amount);
+    // A unit entry: months outside the cashflow are not placed.
+    void AddUnitEntry(const TUnitPlan& plan, std::int64_t month, int displayIndex, TCashflowPaymentType type,
+                      TPaymentSource source, TPaymentDescription text, double amount);
+    TPaymentDescription UnitCostText(const TQuenUnit& unit, const TQuenCost& cost);
+    // The unit's total of a type over the whole cashflow, months ascending.
+    double UnitTotal(const TUnitPlan& plan, TCashflowPaymentType type) const;
+
+    TQuenScheme& FScheme;
+    TQuenCashflow& FCashflow;
+    int FMonths;
+    std::vector<TUnitPlan> FUnits;
+    std::string FText;  // reused to compose descriptions
+};
+
+void TCashflowBuilder::Run() {
+    auto& loans = FScheme.LoanManager();
+    loans.ResetRunningTotals();
+    loans.ResetMaxLoansBorrowed();
+    FCashflow.ClearAllPaymentCollections();
+    FCashflow.InitialisePaymentCollections(1, FMonths);
+    // A scheme without units has no months to place anything in.
+    if (FMonths <= 0 || FScheme.NumberOfUnits() == 0) return;
+
+    PlanUnits();
+    MonthlyPass();
+    PlaceCosts();
+    Fund();
+}
+
+TPaymentDescription TCashflowBuilder::UnitCostText(const TQuenUnit& unit, const TQuenCost& cost) {
+    FText.assign(unit.UnitNameDev()).append(": ").append(cost.CostName());
+    return FCashflow.InternDescription(FText);
+}
+
+void TCashflowBuilder::PlanUnits() {
+    const auto& units = FScheme.UnitManager();
+    const auto& groups = FScheme.CostGroupManager();
+    FUnits.reserve(static_cast<std::size_t>(units.NumberOfUnits()));
+    for (int i = 0; i < units.NumberOfUnits(); ++i) {
+        const TQuenUnit& unit = units.GetUnit(i);
+        TUnitPlan plan{};
+        plan.Unit = &unit;
+        plan.Index = i;
+        plan.BuildStart = unit.BuildMonthStart();
+        plan.BuildEnd = unit.BuildMonthEnd();
+        plan.BuildDuration = unit.BuildDurationMonths();
+        plan.SalesStart = unit.SalesStartMonth();
+        plan.SaleEnd = unit.SaleMonthEnd();
+        plan.SalesDuration = unit.SalesDurationMonth();
+        plan.RentFree = unit.RentFreePeriod();
+        plan.BuildTotal = unit.BuildTotal();
+        plan.InflateBuild = unit.InflationFields().Contains(qniBuildCosts);
+        plan.InflationRate = unit.InflationRate();
+        plan.LetPriorToSale = unit.LetPriorToSale();
+        plan.Capitalised = unit.CapitalisedValuation();
+        plan.AnnualRent = unit.UnitSalesManager().TotalERV();
+        plan.MonthlySale = plan.SalesDuration > 0 ? unit.GetNetValue() / static_cast<double>(plan.SalesDuration) : 0.0;
+
+        plan.FirstWeightedMonth = std::max<std::int64_t>(plan.BuildStart, 1);
+        const std::int64_t lastWeighted = std::min<std::int64_t>(plan.BuildEnd, FMonths);
+        if (plan.BuildDuration > 0)
+            for (std::int64_t m = plan.FirstWeightedMonth; m <= lastWeighted; ++m)
+                plan.Weights.push_back(unit.SCurve().GetValue(static_cast<int>(m - plan.BuildStart)));
+
+        FText.assign(unit.UnitNameDev()).append(" Build");
+        plan.BuildText = FCashflow.InternDescription(FText);
+        FText.assign(unit.UnitNameDev()).append(" Pre-Sale Rent");
+        plan.RentText = FCashflow.InternDescription(FText);
+        FText.assign(unit.UnitNameDev()).append(" Sales");
+        plan.SalesText = FCashflow.InternDescription(FText);
+
+        // The rate costs that can follow this unit's activity, in group and cost order.
+        for (int g = 0; g < groups.NumberOfCostGroups(); ++g) {
+            const TQuenCostGroup& group = *groups.GetCostGroup(g);
+            for (int c = 0; c < group.NumberOfCosts(); ++c) {
+                const TQuenCost& cost = *group.GetCost(c);
+                const TBasisType basis = cost.Basis();
+                if (basis != btBuildCosts && basis != btSaleCosts && basis != btPreSaleRent) continue;
+                if (cost.LinkedTriggerType() == cltManual) continue;
+                if (cost.CostAppliedTo() == catCapitalisedOnly && !plan.Capitalised) continue;
+                if (cost.CostAppliedTo() == catNonCapitalisedOnly && plan.Capitalised) continue;
+                plan.LinkedCosts.push_back({cost.Amount(), basis, cost.LinkedTriggerType(),
+                                            cost.GetPaymentTypeFromCostCashflowType(), c, &cost,
+                                            UnitCostText(unit, cost)});
+            }
+        }
+        FUnits.push_back(std::move(plan));
+    }
+}
+
+void TCashflowBuilder::MonthlyPass() {
+    const int purchaseMonth = FScheme.PurchaseMonth();
+    const double siteValue = FScheme.SiteValue();
+    const TPaymentDescription siteText = FCashflow.InternDescription("Site Value");
+    for (int m = 1; m <= FMonths; ++m) {
+        TQuenPaymentCollectionPeriod& period = *FCashflow.GetPaymentCollectionForMonth(m);
+        if (m == purchaseMonth) period.AddPayment(m, 0, cptInitialPurchase, &FScheme, siteText, -siteValue);
+        for (auto& plan : FUnits) AddUnitEntries(plan, period, m);
+    }
+}
+
+void TCashflowBuilder::AddUnitEntries(TUnitPlan& plan, TQuenPaymentCollectionPeriod& period, int m) {
+    TQuenUnitPaymentCollection& collection = period.AddUnitPaymentCollection(plan.Unit);
+    if (plan.BuildDuration > 0 && Within(m, plan.BuildStart, plan.BuildEnd)) {
+        const double share = plan.Weights[static_cast<std::size_t>(m - plan.FirstWeightedMonth)];
+        const double factor = plan.InflateBuild ? InflationFactor(m, plan.InflationRate) : 1.0;
+        collection.AddPayment(m, plan.Index, cptBuild, plan.Unit, plan.BuildText,
+                              -(factor * plan.BuildTotal * share));
+    }
+    if (plan.LetPriorToSale && plan.BuildEnd + plan.RentFree < m && m < plan.SalesStart)
+        collection.AddPayment(m, plan.Index, cptPreSaleRentReceived, plan.Unit, plan.RentText, plan.AnnualRent / 12);
+    if (Within(m, plan.SalesStart, plan.SaleEnd))
+        collection.AddPayment(m, plan.Index, cptSaleProceeds, plan.Unit, plan.SalesText, plan.MonthlySale);
+    AddLinkedUnitCosts(plan, collection, m);
+}
+
+void TCashflowBuilder::AddLinkedUnitCosts(const TUnitPlan& plan, TQuenUnitPaymentCollection& collection, int m) {
+    // The collection holds only this unit's own entries of the month so far, so its
+    // totals are the unit's build, sale and rent of the month.
+    for (const auto& linked : plan.LinkedCosts) {
+        double amount = 0;
+        switch (linked.Basis) {
+            case btBuildCosts:
+                if (Within(m, plan.BuildStart, plan.BuildEnd)) amount = collection.OwnTotal(cptBuild) * linked.Amount;
+                break;
+            case btSaleCosts:
+                if (Within(m, plan.SalesStart, plan.SaleEnd))
+                    amount = -collection.OwnTotal(cptSaleProceeds) * linked.Amount;
+                break;
+            case btPreSaleRent:
+                if (linked.Trigger == cltPreSaleRentPeriod) {
+                    if (plan.BuildEnd < m && m < plan.SalesStart)
+                        amount = -collection.OwnTotal(cptPreSaleRentReceived) * linked.Amount;
+                } else if (linked.Trigger == cltStartPreSaleRentPeriod) {
+                    const std::int64_t start = plan.LetPriorToSale ? plan.BuildEnd + 1 : plan.SalesStart;
+                    if (m == start) amount = -plan.AnnualRent * linked.Amount;
+                } else if (linked.Trigger == cltSale) {
+                    if (m == plan.SalesStart) amount = -plan.AnnualRent * linked.Amount;
+                }
+                break;
+            default:
+                break;
+        }
+        if (amount != 0)
+            collection.AddPayment(m, linked.DisplayIndex, linked.PaymentType, linked.Cost, linked.Description, amount);
+    }
+}
+
+void TCashflowBuilder::AddSchemeEntry(std::int64_t month, int displayIndex, TCashflowPaymentType type,
+                                      TPaymentSource source, TPaymentDescription text, double amount) {
+    if (month > FMonths) return;
+    // Month 0 and below raise the ledger's error.
+    const int m = static_cast<int>(std::max<std::int64_t>(month, std::numeric_limits<int>::min()));
+    if (TQuenPaymentCollectionPeriod* period = FCashflow.GetPaymentCollectionForMonth(m))
+        period->AddPayment(m, displayIndex, type, source, text, amount);
+}
+
+void TCashflowBuilder::AddUnitEntry(const TUnitPlan& plan, std::int64_t month, int displayIndex,
+                                    TCashflowPaymentType type, TPaymentSource source, TPaymentDescription text,
+                                    double amount) {
+    if (month < 1 || month > FMonths) return;
+    const int m = static_cast<int>(month);
+    // Unit collections sit in unit order in every period.
+    FCashflow.GetPaymentCollectionForMonth(m)
+        ->GetUnitPaymentCollection(plan.Index)
+        .AddPayment(m, displayIndex, type, source, text, amount);
+}
+
+double TCashflowBuilder::UnitTotal(const TUnitPlan& plan, TCashflowPaymentType type) const {
+    // Only the unit's own entries carry these types, so its collections' totals are
+    // the unit's totals.
+    double total = 0;
+    for (int m = 1; m <= FMonths; ++m)
+        total += FCashflow.GetPaymentCollectionForMonth(m)
+                     ->GetUnitPaymentCollection(plan.Index)
+                     .OwnTotal(type);
+    return total;
+}
+
+void TCashflowBuilder::PlaceCosts() {
+    const auto& groups = FScheme.CostGroupManager();
+    for (int g = 0; g < groups.NumberOfCostGroups(); ++g) {
+        const TQuenCostGroup& group = *groups.GetCostGroup(g);
+        for (int c = 0; c < group.NumberOfCosts(); ++c) {
+            const TQuenCost& cost = *group.GetCost(c);
+            if (cost.Basis() == btManualGlobal) AddSchemeFixedCost(cost);
+            if (cost.Basis() == btManualPerUnit)
+                for (const auto& plan : FUnits) AddUnitFixedCost(cost, plan);
+            if (cost.Basis() == btSiteCosts || cost.IsBandedStampDuty())
+                AddSiteCost(cost);
+            else if (!cost.IsFixedAmount() && cost.LinkedTriggerType() == cltManual)
+                for (const auto& plan : FUnits) AddUnitAllocatedRateCost(plan, cost);
+        }
+    }
+    // Last, so that every build and additional-build entry is already in place.
+    for (int g = 0; g < groups.NumberOfCostGroups(); ++g) {
+        const TQuenCostGroup& group = *groups.GetCostGroup(g);
+        for (int c = 0; c < group.NumberOfCosts(); ++c) {
+            const TQuenCost& cost = *group.GetCost(c);
+            if (cost.Basis() == btBuildAndAdditionalCosts) AddBuildAndAdditionalCost(cost);
+        }
+    }
+}
+
+void TCashflowBuilder::AddSchemeFixedCost(const TQuenCost& cost) {
+    const double a = cost.Amount();
+    const TCashflowPaymentType type = cost.GetPaymentTypeFromCostCashflowType();
+    const TPaymentDescription text = FCashflow.InternDescription(cost.DisplayName());
+    const std::int64_t buildStart = FScheme.BuildStartMonth();
+    const std::int64_t buildEnd = FScheme.BuildEndMonth();
+    const std::int64_t saleStart = FScheme.SaleStartMonth();
+    const std::int64_t saleEnd = FScheme.SaleEndMonth();
+    auto spread = [&](std::int64_t first, std::int64_t last) {
+        const double share = -a / static_cast<double>(last - first + 1);
+        for (std::int64_t m = first; m <= last; ++m) AddSchemeEntry(m, static_cast<int>(m), type, &cost, text, share);
+    };
+    switch (cost.ManualTriggerType()) {
+        case cmtStartBuild: AddSchemeEntry(buildStart, 0, type, &cost, text, -a); break;
+        case cmtFirstSale: AddSchemeEntry(saleStart, 0, type, &cost, text, -a); break;
+        case cmtOverBuildPeriod:
+            if (buildEnd >= buildStart) spread(buildStart, buildEnd);
+            break;
+        case cmtOverSalePeriod:
+            if (saleEnd >= saleStart) spread(saleStart, saleEnd);
+            break;
+        case cmtSitePurchase: AddSchemeEntry(FScheme.PurchaseMonth(), 0, type, &cost, text, -a); break;
+        case cmtStartPreSaleRentPeriod: AddSchemeEntry(buildEnd + 1, 0, type, &cost, text, -a); break;
+        case cmtOverPreSaleRentPeriod:
+            if (saleStart - buildEnd - 1 >= 1) spread(buildEnd + 1, saleStart - 1);
+            break;
+        case cmtManual:
+            for (int i = 0; i < cost.NumberOfMonthPercentages(); ++i) {
+                const TMonthPercentage& allocation = cost.GetMonthPercentage(i);
+                AddSchemeEntry(allocation.Month, i, type, &cost, text, -a * allocation.Percentage);
+            }
+            break;
+        case cmtStartSale:  // not offered for scheme-wide costs; loading converts it
+        default: break;
+    }
+}
+
+void TCashflowBuilder::AddUnitFixedCost(const TQuenCost& cost, const TUnitPlan& plan) {
+    if (cost.CostAppliedTo() == catCapitalisedOnly && !plan.Capitalised) return;
+    if (cost.CostAppliedTo() == catNonCapitalisedOnly && plan.Capitalised) return;
+    const double a = cost.Amount();
+    const TCashflowPaymentType type = cost.GetPaymentTypeFromCostCashflowType();
+    const TPaymentDescription text = FCashflow.InternDescription(cost.DisplayName());
+    auto spread = [&](std::int64_t first, std::int64_t last, std::int64_t count) {
+        const double share = -a / static_cast<double>(count);
+        for (std::int64_t m = first; m <= last; ++m) AddUnitEntry(plan, m, static_cast<int>(m), type, &cost, text, share);
+    };
+    switch (cost.ManualTriggerType()) {
+        case cmtStartBuild: AddUnitEntry(plan, plan.BuildStart, 0, type, &cost, text, -a); break;
+        case cmtStartSale: AddUnitEntry(plan, plan.SalesStart, 0, type, &cost, text, -a); break;
+        case cmtOverBuildPeriod:
+            if (plan.BuildDuration > 0) spread(plan.BuildStart, plan.BuildEnd, plan.BuildDuration);
+            break;
+        case cmtOverSalePeriod:
+            if (plan.SalesDuration > 0) spread(plan.SalesStart, plan.SaleEnd, plan.SalesDuration);
+            break;
+        case cmtSitePurchase: AddUnitEntry(plan, FScheme.PurchaseMonth(), 0, type, &cost, text, -a); break;
+        case cmtStartPreSaleRentPeriod:
+            AddUnitEntry(plan, plan.LetPriorToSale ? plan.BuildEnd + 1 : plan.SalesStart, 0, type, &cost, text, -a);
+            break;
+        case cmtOverPreSaleRentPeriod: {
+            const std::int64_t count = plan.SalesStart - plan.BuildEnd - 1;
+            if (count >= 1) spread(plan.BuildEnd + 1, plan.SalesStart - 1, count);
+            break;
+        }
+        case cmtManual:
+            for (int i = 0; i < cost.NumberOfMonthPercentages(); ++i) {
+                const TMonthPercentage& allocation = cost.GetMonthPercentage(i);
+                // An allocation past the end stops the placing of the later ones too.
+                if (allocation.Month > FMonths) break;
+                AddUnitEntry(plan, allocation.Month, i, type, &cost, text, -a * allocation.Percentage);
+            }
+            break;
+        case cmtFirstSale:  // not offered for per-unit costs
+        default: break;
+    }
+}
+
+void TCashflowBuilder::AddUnitAllocatedRateCost(const TUnitPlan& plan, const TQuenCost& cost) {
+    double base = 0;
+    switch (cost.Basis()) {
+        case btBuildCosts: base = UnitTotal(plan, cptBuild) * cost.Amount(); break;
+        case btSaleCosts: base = -UnitTotal(plan, cptSaleProceeds) * cost.Amount(); break;
+        case btPreSaleRent: base = -UnitTotal(plan, cptPreSaleRentReceived) * cost.Amount(); break;
+        default: return;
+    }
+    if (base == 0) return;
+    const TCashflowPaymentType type = cost.GetPaymentTypeFromCostCashflowType();
+    const TPaymentDescription text = UnitCostText(*plan.Unit, cost);
+    for (int i = 0; i < cost.NumberOfMonthPercentages(); ++i) {
+        const TMonthPercentage& allocation = cost.GetMonthPercentage(i);
+        AddUnitEntry(plan, allocation.Month, i, type, &cost, text, base * allocation.Percentage);
+    }
+}
+
+void TCashflowBuilder::AddSiteCost(const TQuenCost& cost) {
+    const double siteValue = FScheme.SiteValue();
+    if (!(siteValue > 0)) return;
+    const TCashflowPaymentType type = cost.GetPaymentTypeFromCostCashflowType();
+    const TPaymentDescription text = FCashflow.InternDescription(cost.CostName());
+    if (cost.LinkedTriggerType() == cltManual) {
+        // Allocated by hand, stamp duty too is charged at the rate, not by the bands.
+        for (int i = 0; i < cost.NumberOfMonthPercentages(); ++i) {
+            const TMonthPercentage& allocation = cost.GetMonthPercentage(i);
+            const double amount = -siteValue * cost.Amount() * allocation.Percentage;
+            if (amount != 0) AddSchemeEntry(allocation.Month, i, type, &cost, text, amount);
+        }
+        return;
+    }
+    const double amount =
+        cost.IsBandedStampDuty() ? -cost.GetStampDutyForValue(siteValue) : -siteValue * cost.Amount();
+    if (amount != 0) AddSchemeEntry(FScheme.PurchaseMonth(), 1, type, &cost, text, amount);
+}
+
+void TCashflowBuilder::AddBuildAndAdditionalCost(const TQuenCost& cost) {
+    const TCashflowPaymentType type = cost.GetPaymentTypeFromCostCashflowType();
+    const TPaymentDescription text = FCashflow.InternDescription(cost.CostName());
+    if (cost.LinkedTriggerType() != cltManual) {
+        for (int m = 1; m <= FMonths; ++m) {
+            TQuenPaymentCollectionPeriod& period = *FCashflow.GetPaymentCollectionForMonth(m);
+            const double amount =
+                (period.GetTotalForMonth(cptBuild) + period.GetTotalForMonth(cptAdditionalBuildCosts)) * cost.Amount();
+            if (amount != 0) period.AddPayment(m, 1, type, &cost, text, amount);
+        }
+        return;
+    }
+    // Allocated by hand: the scheme's whole build and additional build spend, charged
+    // once (not once per unit), in the allocated months.
+    const double base =
+        FCashflow.GetTotalForPaymentType(cptBuild) + FCashflow.GetTotalForPaymentType(cptAdditionalBuildCosts);
+    for (int i = 0; i < cost.NumberOfMonthPercentages(); ++i) {
+        const TMonthPercentage& allocation = cost.GetMonthPercentage(i);
+        const double amount = base * cost.Amount() * allocation.Percentage;
+        if (amount != 0) AddSchemeEntry(allocation.Month, 1, type, &cost, text, amount);
+    }
+}
+
+void TCashflowBuilder::Fund() {
+    TMonthlyFunding funding(FCashflow, FScheme.LoanManager());
+    for (int m = 1; m <= FMonths; ++m) funding.FundMonth(*FCashflow.GetPaymentCollectionForMonth(m), m);
+}
+
+// Refuses a cashflow too long to be a real scheme before anything is allocated.
+void CheckLength(const TQuenScheme& scheme) {
+    const auto& units = scheme.UnitManager();
+    if (units.GetTotalNumberOfMonths() <= MaxCashflowMonths) return;
+    for (int i = 0; i < units.NumberOfUnits(); ++i) {
+        const TQuenUnit& unit = units.GetUnit(i);
+        if (unit.GetTotalMonthsUntilEnd() - 1 > MaxCashflowMonths)
+            throw EQuentivaError(
+                "The development is longer than 3,200 months: check the build and sale months of unit \"" +
+                unit.UnitNameDev() + "\"");
+    }
+}
+
+}  // namespace
+
+void TQuenScheme::BuildCashflow() {
+    CheckLength(*this);
+    if (NumberOfUnits() > 0) TMonthlyFunding::CheckCanFund(LoanManager());
+    TCashflowBuilder(*this).Run();
+}
+
+void TQuenScheme::UpdateCalculation() {
+    FstrlCashflowWarnings.clear();
+    if (FUpdating || NumberOfUnits() == 0) return;
+    if (!CheckLoansAreValid()) FstrlCashflowWarnings.emplace_back(LoanDeferralWarning);
+    BuildCashflow();
+    if (FResidualType == rtFromProfit)
+        CalculateSiteValueFromProfit();
+    else
+        CalculateProfitFromSiteValue();
+}
+
+}  // namespace quentiva

@@ -1,0 +1,97 @@
+// The residual appraisal: the profit that a given site value leaves, or the site
+// value that leaves a required profit on cost, searched on a scratch copy of the
+// scheme by whole recalculations.
+#include <cmath>
+
+#include "document/QuenScheme.h"
+#include "engine/binary.h"
+
+namespace quentiva {
+
+namespace {
+
+constexpr int MaxTrials = 50;
+constexpr double ConvergedWithin = 0.0001;  // relative miss of the target profit on cost
+constexpr double DefaultTargetProfit = 0.15;
+constexpr double UntriedStart = 1000000;    // first trial when there is no site value to start from
+constexpr double FallbackLowerBound = 100000;
+constexpr double FirstLowerTrial = -2000000;
+constexpr int LowerTrials = 11;
+// A lower bound may leave the profit on cost above the target by less than this.
+constexpr double MaxExcessProfit = 2;
+
+// A copy of the scheme made through its own text form, in memory, marked temporary
+// (before it is read, so that nothing it runs can start a search of its own) and
+// switched to calculating the profit from a site value.
+void MakeScratchCopy(const TQuenScheme& scheme, TQuenScheme& scratch) {
+    scratch.SetTemporaryObject(true);
+    scratch.PopulateFromFile(scheme.SaveToLines());
+    // The recalculations that reading the copy and switching it would run are left
+    // out: the first trial recalculates it anyway, and nothing reads them before.
+    scratch.SetUpdating(true);
+    scratch.SetResidualType(rtFromSiteValue);
+    scratch.SetUpdating(false);
+}
+
+}  // namespace
+
+void TQuenScheme::CalculateProfitFromSiteValue() {
+    const double costs = FCashflow->GetTotalDevelopmentCosts();
+    FProfitAmount = FUnitManager->GetTotalNetValue() + costs;
+    FProfitPercentage = costs != 0 ? -FProfitAmount / costs : 0.0;
+}
+
+double TQuenScheme::FindLowerSiteValueBound(TQuenScheme& scratch) const {
+    const double remembered = scratch.SiteValue();
+    double accepted = FallbackLowerBound;
+    double trial = FirstLowerTrial;
+    for (int i = 0; i < LowerTrials; ++i, trial /= 2) {
+        scratch.SetSiteValue(trial);
+        scratch.UpdateCalculation();
+        // Above the target, but not absurdly so.
+        const double excess = scratch.ProfitPercentage() - FProfitPercentage;
+        if (scratch.Cashflow().GetTotalDevelopmentCosts() < 0 && excess > 0 && excess < MaxExcessProfit) {
+            accepted = trial;
+            break;
+        }
+    }
+    scratch.SetSiteValue(remembered);
+    return accepted;
+}
+
+void TQuenScheme::CalculateSiteValueFromProfit() {
+    if (FTemporaryObject) return;
+    if (FProfitPercentage == 0) FProfitPercentage = DefaultTargetProfit;
+
+    TQuenScheme scratch;
+    MakeScratchCopy(*this, scratch);
+
+    TZEBBinarySearch search;
+    search.SetTargetValue(FProfitPercentage);
+    search.SetStartMax(scratch.SiteValue() == 0 || FIsSensitivityCalc ? UntriedStart : scratch.SiteValue());
+    scratch.SetSiteValue(search.NextInput());
+
+    bool converged = false;
+    for (int trial = 1; trial <= MaxTrials; ++trial) {
+        scratch.UpdateCalculation();
+        search.AddResults(scratch.SiteValue(), scratch.ProfitPercentage(), -1);
+        if (std::fabs((scratch.ProfitPercentage() - FProfitPercentage) / FProfitPercentage) <= ConvergedWithin) {
+            converged = true;
+            break;
+        }
+        if (trial == 1) search.SetStartMin(FindLowerSiteValueBound(scratch));
+        scratch.SetSiteValue(search.NextInput());
+    }
+
+    if (converged) {
+        SetSiteValue(scratch.SiteValue());
+        FProfitAmount = scratch.UnitManager().GetTotalNetValue() + scratch.Cashflow().GetTotalDevelopmentCosts();
+    } else {
+        // 0 is no answer: say so rather than leave a figure of some earlier calculation.
+        SetSiteValue(0);
+        FProfitAmount = 0;
+        FstrlCashflowWarnings.emplace_back(SiteValueNotSolvedWarning);
+    }
+}
+
+}  // namespace quentiva
