@@ -234,12 +234,23 @@ TLocaleFacts ReadUserLocaleFacts() {
         if (next != static_cast<locale_t>(nullptr)) loc = next;  // on failure loc stays valid
     }
 
+    facts.Codeset = nl_langinfo_l(CODESET, loc);
 #ifdef _NL_LOCALE_NAME
     facts.NumericIsPosix = IsPosixLocaleName(nl_langinfo_l(_NL_LOCALE_NAME(LC_NUMERIC), loc));
     facts.MonetaryIsPosix = IsPosixLocaleName(nl_langinfo_l(_NL_LOCALE_NAME(LC_MONETARY), loc));
     facts.TimeIsPosix = IsPosixLocaleName(nl_langinfo_l(_NL_LOCALE_NAME(LC_TIME), loc));
+    // With LC_CTYPE left at C the other categories' texts are still in their own
+    // codeset, which their names carry ("de_DE.UTF-8@euro").
+    if (IsPosixLocaleName(nl_langinfo_l(_NL_LOCALE_NAME(LC_CTYPE), loc)))
+        for (int category : {LC_MONETARY, LC_TIME, LC_NUMERIC}) {
+            const std::string name = nl_langinfo_l(_NL_LOCALE_NAME(category), loc);
+            const std::size_t dot = name.find('.');
+            if (IsPosixLocaleName(name.c_str()) || dot == std::string::npos) continue;
+            facts.Codeset = name.substr(dot + 1, name.find('@', dot) == std::string::npos ? std::string::npos
+                                                                                          : name.find('@', dot) - dot - 1);
+            break;
+        }
 #endif
-    facts.Codeset = nl_langinfo_l(CODESET, loc);
 
     const locale_t previous = uselocale(loc);
     if (const lconv* lc = localeconv()) {

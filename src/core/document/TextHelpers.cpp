@@ -143,11 +143,16 @@ void OpenWithShell(const std::string& file, const std::string& /*parameters*/, c
     if (pid <= 0) throw failure;
     // The opener may run as long as the program it starts; it is reaped in the
     // background so that neither the caller waits nor a zombie is left behind.
-    std::thread([pid] {
-        int status = 0;
-        while (waitpid(static_cast<pid_t>(pid), &status, 0) < 0 && errno == EINTR) {
-        }
-    }).detach();
+    try {
+        std::thread([pid] {
+            int status = 0;
+            while (waitpid(static_cast<pid_t>(pid), &status, 0) < 0 && errno == EINTR) {
+            }
+        }).detach();
+    } catch (const std::system_error&) {
+        // No thread to spare: the opener has started all the same, and the system
+        // reaps it when this process ends.
+    }
 }
 
 }  // namespace quentiva

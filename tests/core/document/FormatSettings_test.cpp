@@ -288,7 +288,7 @@ TEST(FormatSettings, ReadsARealLocale) {
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 
     TLocaleFacts facts;
-    TFormatSettings s;
+    TFormatSettings s, moneyOnly;
     {
 #ifdef QUENTIVA_LSAN
         // The C library keeps a locale loaded from LOCPATH for the rest of the process.
@@ -299,12 +299,23 @@ TEST(FormatSettings, ReadsARealLocale) {
         env.Set("LC_ALL", "de_DE.ISO-8859-15");
         facts = ReadUserLocaleFacts();
         s = FormatSettingsFromLocale();
+        // Only the money from that locale, characters left at C: the currency
+        // text is still converted from the money locale's codeset.
+        env.Set("LC_ALL", "");
+        env.Set("LANG", "C");
+        for (const char* category : {"LC_CTYPE", "LC_NUMERIC", "LC_TIME"}) env.Set(category, "C");
+        env.Set("LC_MONETARY", "de_DE.ISO-8859-15");
+        moneyOnly = FormatSettingsFromLocale();
     }
     fs::remove_all(folder);
     EXPECT_FALSE(facts.NumericIsPosix);
     EXPECT_EQ(facts.Codeset, "ISO-8859-15");
     EXPECT_EQ(facts.CurrencySymbol, "\xA4");
     ExpectSameSettings(s, FormatSettingsFromLocaleFacts(GermanFacts()));
+    EXPECT_EQ(moneyOnly.CurrencyString, "\xE2\x82\xAC");
+    EXPECT_EQ(moneyOnly.NegCurrFormat, 8);
+    EXPECT_EQ(moneyOnly.DecimalSeparator, ".");
+    EXPECT_EQ(moneyOnly.ShortMonthNames[2], "Mar");
     // reading the locale leaves this process's own (C) locale as it was
     EXPECT_STREQ(localeconv()->decimal_point, ".");
 }
