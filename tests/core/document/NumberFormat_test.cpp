@@ -102,6 +102,7 @@ TEST(FormatFloat, HalvesRoundAwayFromZeroOnTheExactDecimalValue) {
         const char* Text;
     };
     const std::vector<Case> cases = {
+        {"0.000", 0.0125, "0.013"},
         {"0.000", 0.0625, "0.063"},    // an exact tie: away from zero, not to even
         {"0.000", -0.0625, "-0.063"},
         {"0.00", 0.125, "0.13"},
