@@ -53,6 +53,11 @@ struct TUnitPlan {
     std::vector<double> Weights;
     TPaymentDescription BuildText, RentText, SalesText;
     std::vector<TLinkedCost> LinkedCosts;
+    // The same costs split by basis, each in list order.
+    std::vector<TLinkedCost> BuildLinked, SaleLinked;
+    bool HasRentCosts;
+    // The linked costs that may charge something in the month, or none.
+    const std::vector<TLinkedCost>* LinkedCostsFor(std::int64_t m) const;
 };
 
 class TCashflowBuilder {
@@ -160,9 +165,13 @@ void TCashflowBuilder::PlanUnits() {
                 if (cost.LinkedTriggerType() == cltManual) continue;
                 if (cost.CostAppliedTo() == catCapitalisedOnly && !plan.Capitalised) continue;
                 if (cost.CostAppliedTo() == catNonCapitalisedOnly && plan.Capitalised) continue;
-                plan.LinkedCosts.push_back({cost.Amount(), basis, cost.LinkedTriggerType(),
-                                            cost.GetPaymentTypeFromCostCashflowType(), c, &cost,
-                                            UnitCostText(unit, cost)});
+                const TLinkedCost linked{cost.Amount(), basis, cost.LinkedTriggerType(),
+                                         cost.GetPaymentTypeFromCostCashflowType(), c, &cost,
+                                         UnitCostText(unit, cost)};
+                plan.LinkedCosts.push_back(linked);
+                if (basis == btBuildCosts) plan.BuildLinked.push_back(linked);
+                if (basis == btSaleCosts) plan.SaleLinked.push_back(linked);
+                if (basis == btPreSaleRent) plan.HasRentCosts = true;
             }
         }
         FUnits.push_back(std::move(plan));
@@ -195,10 +204,23 @@ void TCashflowBuilder::AddUnitEntries(TUnitPlan& plan, TQuenPaymentCollectionPer
     AddLinkedUnitCosts(plan, collection, m);
 }
 
+const std::vector<TLinkedCost>* TUnitPlan::LinkedCostsFor(std::int64_t m) const {
+    const bool build = Within(m, BuildStart, BuildEnd);
+    const bool sale = Within(m, SalesStart, SaleEnd);
+    const bool rent = HasRentCosts && ((BuildEnd < m && m < SalesStart) || m == BuildEnd + 1 || m == SalesStart);
+    // Costs of a basis that cannot charge this month would add nothing: leave them out.
+    if (rent || (build && sale)) return &LinkedCosts;
+    if (build) return &BuildLinked;
+    if (sale) return &SaleLinked;
+    return nullptr;
+}
+
 void TCashflowBuilder::AddLinkedUnitCosts(const TUnitPlan& plan, TQuenUnitPaymentCollection& collection, int m) {
+    const std::vector<TLinkedCost>* costs = plan.LinkedCostsFor(m);
+    if (!costs) return;
     // The collection holds only this unit's own entries of the month so far, so its
     // totals are the unit's build, sale and rent of the month.
-    for (const auto& linked : plan.LinkedCosts) {
+    for (const auto& linked : *costs) {
         double amount = 0;
         switch (linked.Basis) {
             case btBuildCosts:

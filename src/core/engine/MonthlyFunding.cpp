@@ -55,8 +55,10 @@ void TMonthlyFunding::AddToPrincipal(TQuenLoan& loan, double amount) {
 }
 
 void TMonthlyFunding::FundMonth(TQuenPaymentCollectionPeriod& period, int month) {
-    DrawDebt(period, month);
-    DrawEquity(period, month);
+    // Funding adds no spending, so the month's expenditure is read once.
+    const TMonthExpenditure expenditure = period.GetExpenditure();
+    DrawDebt(period, month, expenditure);
+    DrawEquity(period, month, expenditure);
     for (const auto& debt : FDebts)
         if (debt.DeferUntil == month) DrawDeferredLoan(debt, period, month);
 
@@ -78,11 +80,12 @@ void TMonthlyFunding::FundMonth(TQuenPaymentCollectionPeriod& period, int month)
     period.SetTotalEquityBalance(FEquity->GetLoanBalance());
 }
 
-void TMonthlyFunding::DrawDebt(TQuenPaymentCollectionPeriod& period, int month) {
+void TMonthlyFunding::DrawDebt(TQuenPaymentCollectionPeriod& period, int month,
+                               const TMonthExpenditure& expenditure) {
     auto& ledger = period.LoanPaymentManager();
     for (const auto& debt : FDebts) {
         if (!IsActive(debt, month) || month == debt.FinalMonth) continue;
-        const TQuenLoanPayment* record = ledger.GetLoanAmountBorrowedForMonth(*debt.Loan, period);
+        const TQuenLoanPayment* record = ledger.GetLoanAmountBorrowedForMonth(*debt.Loan, month, expenditure);
         if (!record || record->FDeferredPayment) continue;
         const double amount = record->GetTotalAmountBorrowed();
         AddToPrincipal(*debt.Loan, amount);
@@ -90,9 +93,10 @@ void TMonthlyFunding::DrawDebt(TQuenPaymentCollectionPeriod& period, int month) 
     }
 }
 
-void TMonthlyFunding::DrawEquity(TQuenPaymentCollectionPeriod& period, int month) {
+void TMonthlyFunding::DrawEquity(TQuenPaymentCollectionPeriod& period, int month,
+                                 const TMonthExpenditure& expenditure) {
     if (month == FLastMonth) return;
-    const TQuenLoanPayment* record = period.LoanPaymentManager().AddEquityLoanPayment(*FEquity, period);
+    const TQuenLoanPayment* record = period.LoanPaymentManager().AddEquityLoanPayment(*FEquity, month, expenditure);
     if (!record) return;
     const double amount = record->GetTotalAmountBorrowed();
     AddToPrincipal(*FEquity, amount);

@@ -38,8 +38,8 @@ private:
     };
 
     bool IsActive(const TDebt& debt, int month) const;
-    void DrawDebt(TQuenPaymentCollectionPeriod& period, int month);
-    void DrawEquity(TQuenPaymentCollectionPeriod& period, int month);
+    void DrawDebt(TQuenPaymentCollectionPeriod& period, int month, const TMonthExpenditure& expenditure);
+    void DrawEquity(TQuenPaymentCollectionPeriod& period, int month, const TMonthExpenditure& expenditure);
     void DrawDeferredLoan(const TDebt& debt, TQuenPaymentCollectionPeriod& period, int month);
     void RepayDebt(TQuenPaymentCollectionPeriod& period, int month, double& pool);
     void RepayEquity(TQuenPaymentCollectionPeriod& period, int month, double& pool);

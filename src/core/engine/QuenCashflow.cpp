@@ -1,6 +1,7 @@
 #include "engine/QuenCashflow.h"
 
 #include <cstdio>
+#include <stdexcept>
 
 #include "components/QuenUnit.h"
 #include "document/QuentivaError.h"
@@ -114,58 +115,83 @@ void TQuenUnitPaymentCollection::ClearPayments() {
 // Period
 
 TQuenUnitPaymentCollection& TQuenPaymentCollectionPeriod::AddUnitPaymentCollection(const TQuenUnit* unit) {
-    std::unique_ptr<TQuenUnitPaymentCollection> collection;
-    if (!FSpareUnitCollections.empty()) {
-        collection = std::move(FSpareUnitCollections.back());
-        FSpareUnitCollections.pop_back();
-    } else {
-        collection = std::make_unique<TQuenUnitPaymentCollection>(PoolPointer());
-    }
-    collection->SetSource(unit);
-    collection->SetMonth(Month());
-    FUnitCollections.push_back(std::move(collection));
-    return *FUnitCollections.back();
+    if (FUnitCount < FUnitCollections.size())
+        FUnitCollections[FUnitCount]->ClearPayments();
+    else
+        FUnitCollections.push_back(std::make_unique<TQuenUnitPaymentCollection>(PoolPointer()));
+    TQuenUnitPaymentCollection& collection = *FUnitCollections[FUnitCount++];
+    collection.SetSource(unit);
+    collection.SetMonth(Month());
+    return collection;
+}
+
+std::size_t TQuenPaymentCollectionPeriod::CheckedIndex(int index) const {
+    if (index < 0 || static_cast<std::size_t>(index) >= FUnitCount)
+        throw std::out_of_range("unit payment collection index " + std::to_string(index));
+    return static_cast<std::size_t>(index);
 }
 
 TQuenUnitPaymentCollection* TQuenPaymentCollectionPeriod::GetUnitPaymentCollection(const TQuenUnit* unit) {
-    for (auto& c : FUnitCollections)
-        if (c->Source() == unit) return c.get();
+    for (std::size_t i = 0; i < FUnitCount; ++i)
+        if (FUnitCollections[i]->Source() == unit) return FUnitCollections[i].get();
     return nullptr;
 }
 
 const TQuenUnitPaymentCollection* TQuenPaymentCollectionPeriod::GetUnitPaymentCollection(
     const TQuenUnit* unit) const {
-    for (const auto& c : FUnitCollections)
-        if (c->Source() == unit) return c.get();
+    for (std::size_t i = 0; i < FUnitCount; ++i)
+        if (FUnitCollections[i]->Source() == unit) return FUnitCollections[i].get();
     return nullptr;
 }
 
 double TQuenPaymentCollectionPeriod::GetTotalForMonth(TCashflowPaymentType AType) const {
     double total = TQuenUnitPaymentCollection::GetTotalForMonth(AType);
-    for (const auto& c : FUnitCollections) total += c->OwnTotal(AType);
+    for (std::size_t i = 0; i < FUnitCount; ++i) total += FUnitCollections[i]->OwnTotal(AType);
     return total;
 }
 
 double TQuenPaymentCollectionPeriod::GetTotalForMonthForObject(TPaymentSource object) const {
     double total = TQuenUnitPaymentCollection::GetTotalForMonthForObject(object);
-    for (const auto& c : FUnitCollections) total += c->TQuenUnitPaymentCollection::GetTotalForMonthForObject(object);
+    for (std::size_t i = 0; i < FUnitCount; ++i)
+        total += FUnitCollections[i]->TQuenUnitPaymentCollection::GetTotalForMonthForObject(object);
     return total;
 }
 
 double TQuenPaymentCollectionPeriod::GetTotalForMonthForObject(TPaymentSource object,
                                                                TCashflowPaymentType AType) const {
     double total = TQuenUnitPaymentCollection::GetTotalForMonthForObject(object, AType);
-    for (const auto& c : FUnitCollections)
-        total += c->TQuenUnitPaymentCollection::GetTotalForMonthForObject(object, AType);
+    for (std::size_t i = 0; i < FUnitCount; ++i)
+        total += FUnitCollections[i]->TQuenUnitPaymentCollection::GetTotalForMonthForObject(object, AType);
     return total;
 }
 
-double TQuenPaymentCollectionPeriod::GetAllExpenditure() const {
-    return GetTotalForMonth(cptInitialPurchase) + GetTotalForMonth(cptBuild) +
-           GetTotalForMonth(cptAdditionalBuildCosts) + GetTotalForMonth(cptSiteCosts) +
-           GetTotalForMonth(cptSaleCosts) + GetTotalForMonth(cptBuildAndAdditionalCosts) +
-           GetTotalForMonth(cptMiscCosts);
+double TMonthExpenditure::TotalOf(TCashflowPaymentType type) const {
+    switch (type) {
+        case cptInitialPurchase: return InitialPurchase;
+        case cptBuild: return Build;
+        case cptAdditionalBuildCosts: return AdditionalBuild;
+        case cptSiteCosts: return Site;
+        case cptSaleCosts: return Sale;
+        case cptBuildAndAdditionalCosts: return BuildAndAdditional;
+        case cptMiscCosts: return Misc;
+        default: return 0;
+    }
 }
+
+TMonthExpenditure TQuenPaymentCollectionPeriod::GetExpenditure() const {
+    TMonthExpenditure e;
+    e.InitialPurchase = GetTotalForMonth(cptInitialPurchase);
+    e.Build = GetTotalForMonth(cptBuild);
+    e.AdditionalBuild = GetTotalForMonth(cptAdditionalBuildCosts);
+    e.Site = GetTotalForMonth(cptSiteCosts);
+    e.Sale = GetTotalForMonth(cptSaleCosts);
+    e.BuildAndAdditional = GetTotalForMonth(cptBuildAndAdditionalCosts);
+    e.Misc = GetTotalForMonth(cptMiscCosts);
+    e.All = e.InitialPurchase + e.Build + e.AdditionalBuild + e.Site + e.Sale + e.BuildAndAdditional + e.Misc;
+    return e;
+}
+
+double TQuenPaymentCollectionPeriod::GetAllExpenditure() const { return GetExpenditure().All; }
 
 double TQuenPaymentCollectionPeriod::GetAllExpenditureExcludingSitePurchase() const {
     return GetTotalForMonth(cptBuild) + GetTotalForMonth(cptAdditionalBuildCosts) + GetTotalForMonth(cptSiteCosts) +
@@ -175,33 +201,30 @@ double TQuenPaymentCollectionPeriod::GetAllExpenditureExcludingSitePurchase() co
 
 double TQuenPaymentCollectionPeriod::GetPreSaleRentToRepayLoansForMonth() const {
     double total = 0;
-    for (const auto& c : FUnitCollections) {
-        const TQuenUnit* unit = c->Source();
+    for (std::size_t i = 0; i < FUnitCount; ++i) {
+        const TQuenUnitPaymentCollection& c = *FUnitCollections[i];
+        const TQuenUnit* unit = c.Source();
         if (unit && unit->LetPriorToSale() && unit->RepayLoansFromPreSaleRent())
-            total += c->OwnTotal(cptPreSaleRentReceived);
+            total += c.OwnTotal(cptPreSaleRentReceived);
     }
     return total;
 }
 
 double TQuenPaymentCollectionPeriod::GetPreSaleRentNotSetToRepayLoansForMonth() const {
     double total = 0;
-    for (const auto& c : FUnitCollections) {
-        const TQuenUnit* unit = c->Source();
+    for (std::size_t i = 0; i < FUnitCount; ++i) {
+        const TQuenUnitPaymentCollection& c = *FUnitCollections[i];
+        const TQuenUnit* unit = c.Source();
         if (unit && unit->LetPriorToSale() && !unit->RepayLoansFromPreSaleRent())
-            total += c->OwnTotal(cptPreSaleRentReceived);
+            total += c.OwnTotal(cptPreSaleRentReceived);
     }
     return total;
 }
 
 void TQuenPaymentCollectionPeriod::ClearPayments() {
     TQuenUnitPaymentCollection::ClearPayments();
-    // Unit collections are kept, emptied, for the next calculation.
-    for (auto& c : FUnitCollections) {
-        c->ClearPayments();
-        c->SetSource(nullptr);
-        FSpareUnitCollections.push_back(std::move(c));
-    }
-    FUnitCollections.clear();
+    // The unit collections are kept for the next calculation and emptied as they are reused.
+    FUnitCount = 0;
 }
 
 // ---------------------------------------------------------------------------

@@ -154,6 +154,21 @@ private:
     std::unique_ptr<TDescriptionPool> FOwnPool;
 };
 
+// A month's totals of the categories that loans and equity fund, read in one pass.
+struct TMonthExpenditure {
+    double InitialPurchase = 0;
+    double Build = 0;
+    double AdditionalBuild = 0;
+    double Site = 0;
+    double Sale = 0;
+    double BuildAndAdditional = 0;
+    double Misc = 0;
+    // Their sum in this order: GetAllExpenditure.
+    double All = 0;
+    // The total of one of the seven types; 0 for any other type.
+    double TotalOf(TCashflowPaymentType type) const;
+};
+
 // All entries of one month: its own (scheme-wide) entries and one collection per unit.
 class TQuenPaymentCollectionPeriod : public TQuenUnitPaymentCollection {
 public:
@@ -161,13 +176,11 @@ public:
     explicit TQuenPaymentCollectionPeriod(TDescriptionPool* pool) : TQuenUnitPaymentCollection(pool) {}
 
     TQuenUnitPaymentCollection& AddUnitPaymentCollection(const TQuenUnit* unit);
-    int NumberOfUnitPaymentCollections() const { return static_cast<int>(FUnitCollections.size()); }
+    int NumberOfUnitPaymentCollections() const { return static_cast<int>(FUnitCount); }
     // Raises std::out_of_range for an index outside the list.
-    TQuenUnitPaymentCollection& GetUnitPaymentCollection(int index) {
-        return *FUnitCollections.at(static_cast<std::size_t>(index));
-    }
+    TQuenUnitPaymentCollection& GetUnitPaymentCollection(int index) { return *FUnitCollections[CheckedIndex(index)]; }
     const TQuenUnitPaymentCollection& GetUnitPaymentCollection(int index) const {
-        return *FUnitCollections.at(static_cast<std::size_t>(index));
+        return *FUnitCollections[CheckedIndex(index)];
     }
     // The first collection of the unit, or none.
     TQuenUnitPaymentCollection* GetUnitPaymentCollection(const TQuenUnit* unit);
@@ -181,6 +194,7 @@ public:
     // Site purchase, build, additional build, site, sale, build-and-additional and
     // miscellaneous costs (negative); what the loans and equity fund.
     double GetAllExpenditure() const;
+    TMonthExpenditure GetExpenditure() const;
     double GetAllExpenditureExcludingSitePurchase() const;
     double GetPreSaleRentToRepayLoansForMonth() const;
     double GetPreSaleRentNotSetToRepayLoansForMonth() const;
@@ -188,8 +202,12 @@ public:
     void ClearPayments() override;
 
 private:
+    std::size_t CheckedIndex(int index) const;
+
+    // The first FUnitCount collections are the month's; the rest are kept from an
+    // earlier calculation for reuse and are emptied when taken again.
     std::vector<std::unique_ptr<TQuenUnitPaymentCollection>> FUnitCollections;
-    std::vector<std::unique_ptr<TQuenUnitPaymentCollection>> FSpareUnitCollections;
+    std::size_t FUnitCount = 0;
 };
 
 class TQuenCashflow {

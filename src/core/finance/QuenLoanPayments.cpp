@@ -89,13 +89,17 @@ const TQuenLoanPayment* TQuenLoanPaymentManager::GetLoanPaymentForObject(const T
 
 TQuenLoanPayment* TQuenLoanPaymentManager::GetLoanAmountBorrowedForMonth(
     const TQuenLoan& iLoan, const TQuenPaymentCollectionPeriod& iPayColPeriod) {
-    TQuenLoanPayment record = CreateLoanPayment(iLoan, iPayColPeriod.Month());
+    return GetLoanAmountBorrowedForMonth(iLoan, iPayColPeriod.Month(), iPayColPeriod.GetExpenditure());
+}
+
+TQuenLoanPayment* TQuenLoanPaymentManager::GetLoanAmountBorrowedForMonth(const TQuenLoan& iLoan, int iMonth,
+                                                                         const TMonthExpenditure& iExpenditure) {
+    TQuenLoanPayment record = CreateLoanPayment(iLoan, iMonth);
     if (iLoan.SplitDebtRatio()) {
         for (const auto& c : Categories)
-            if ((iLoan.*c.Linked)())
-                record.*c.Amount = -iPayColPeriod.GetTotalForMonth(c.PaymentType) * (iLoan.*c.Share)();
+            if ((iLoan.*c.Linked)()) record.*c.Amount = -iExpenditure.TotalOf(c.PaymentType) * (iLoan.*c.Share)();
     } else {
-        record.FTotalAmountBorrowed = -iPayColPeriod.GetAllExpenditure() * iLoan.DebtRatio();
+        record.FTotalAmountBorrowed = -iExpenditure.All * iLoan.DebtRatio();
     }
     if (record.GetTotalAmountBorrowed() == 0) return nullptr;
     return &AddLoanPayment(record);
@@ -103,7 +107,12 @@ TQuenLoanPayment* TQuenLoanPaymentManager::GetLoanAmountBorrowedForMonth(
 
 TQuenLoanPayment* TQuenLoanPaymentManager::AddEquityLoanPayment(const TQuenLoan& iLoan,
                                                                 const TQuenPaymentCollectionPeriod& iPayColPeriod) {
-    TQuenLoanPayment record = CreateLoanPayment(iLoan, iPayColPeriod.Month());
+    return AddEquityLoanPayment(iLoan, iPayColPeriod.Month(), iPayColPeriod.GetExpenditure());
+}
+
+TQuenLoanPayment* TQuenLoanPaymentManager::AddEquityLoanPayment(const TQuenLoan& iLoan, int iMonth,
+                                                                const TMonthExpenditure& iExpenditure) {
+    TQuenLoanPayment record = CreateLoanPayment(iLoan, iMonth);
     record.FEquityLoan = true;
     // What the debt has already drawn this month, summed in the equity's own mode.
     for (const auto& p : FPayments) {
@@ -115,9 +124,9 @@ TQuenLoanPayment* TQuenLoanPaymentManager::AddEquityLoanPayment(const TQuenLoan&
     }
     if (record.FSplitDebtRatio) {
         for (const auto& c : Categories)
-            record.*c.Amount = -iPayColPeriod.GetTotalForMonth(c.PaymentType) - record.*c.Amount;
+            record.*c.Amount = -iExpenditure.TotalOf(c.PaymentType) - record.*c.Amount;
     } else {
-        record.FTotalAmountBorrowed = -iPayColPeriod.GetAllExpenditure() - record.FTotalAmountBorrowed;
+        record.FTotalAmountBorrowed = -iExpenditure.All - record.FTotalAmountBorrowed;
     }
     if (record.GetTotalAmountBorrowed() == 0) return nullptr;
     return &AddLoanPayment(record);

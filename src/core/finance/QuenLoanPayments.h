@@ -9,6 +9,7 @@ namespace quentiva {
 
 class TQuenLoan;
 class TQuenPaymentCollectionPeriod;
+struct TMonthExpenditure;
 
 // One loan's movements in one month. Borrowed amounts are positive; repayments
 // accumulate as negative numbers.
@@ -59,10 +60,15 @@ public:
     // A debt loan's drawing for the month, added to the ledger; none when it is 0.
     TQuenLoanPayment* GetLoanAmountBorrowedForMonth(const TQuenLoan& iLoan,
                                                     const TQuenPaymentCollectionPeriod& iPayColPeriod);
+    // The same from the month's expenditure read beforehand (it does not change
+    // while the month is funded).
+    TQuenLoanPayment* GetLoanAmountBorrowedForMonth(const TQuenLoan& iLoan, int iMonth,
+                                                    const TMonthExpenditure& iExpenditure);
     // The equity's drawing: what the month's non-deferred debt drawings leave
     // uncovered, added to the ledger; none when it is 0.
     TQuenLoanPayment* AddEquityLoanPayment(const TQuenLoan& iLoan,
                                            const TQuenPaymentCollectionPeriod& iPayColPeriod);
+    TQuenLoanPayment* AddEquityLoanPayment(const TQuenLoan& iLoan, int iMonth, const TMonthExpenditure& iExpenditure);
 
     // Each records on the loan's first record, made with month -1 when missing.
     TQuenLoanPayment& AddPrincipalRepaymentForLoan(const TQuenLoan& iLoan, double iAmount);

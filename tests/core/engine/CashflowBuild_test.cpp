@@ -96,7 +96,9 @@ TEST(CashflowBuild, BuildSpendFollowsTheSCurveAndInflation) {
             EXPECT_EQ(entries[static_cast<std::size_t>(k)].Month, k + 1);
             EXPECT_EQ(entries[static_cast<std::size_t>(k)].Amount, -(factor * 120000 * weight)) << k;
         }
-        if (!c.SCurve) EXPECT_EQ(entries[0].Amount, -(120000 * 0.08333));
+        if (!c.SCurve) {
+            EXPECT_EQ(entries[0].Amount, -(120000 * 0.08333));
+        }
     }
 }
 
