@@ -12,6 +12,7 @@
 #include "components/QuenCostGroup.h"
 #include "document/QuenScheme.h"
 #include "document/QuentivaError.h"
+#include "engine/BuildCounter.h"
 #include "engine/MonthlyFunding.h"
 
 namespace quentiva {
@@ -463,6 +464,7 @@ void CheckLength(const TQuenScheme& scheme) {
 }  // namespace
 
 void TQuenScheme::BuildCashflow() {
+    ++CashflowBuildsOnThisThread;
     CheckLength(*this);
     if (NumberOfUnits() > 0) TMonthlyFunding::CheckCanFund(LoanManager());
     TCashflowBuilder(*this).Run();
