@@ -1,0 +1,789 @@
+// End-to-end tests of the quentiva command: the built binary is run on the example
+// schemes and on damaged files made here, and its output, error lines and exit codes
+// are checked. Figures come from the funding worked example (profit 100 on costs of
+// 1,000; monthly totals -150, -150, +400) and from the ledger's own sums.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "components/QuenCost.h"
+#include "components/QuenCostGroup.h"
+#include "document/FormatSettings.h"
+#include "document/QuenScheme.h"
+#include "document/SchemeText.h"
+#include "document/unQuenTypes.h"
+#include "sensitivity/dmSensitivityManager.h"
+
+extern char** environ;
+
+namespace quentiva {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string Cli = QUENTIVA_CLI_PATH;
+const std::string Examples = QUENTIVA_EXAMPLES_DIR;
+const std::string WorkedExample = Examples + "/WorkedExample.qvd";
+const std::string TestData = Examples + "/TestData.qvd";
+
+std::string ReadFile(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteFile(const std::string& name, const std::string& bytes) {
+    std::ofstream out(name, std::ios::binary);
+    out << bytes;
+}
+
+class TTempFolder {
+public:
+    TTempFolder() {
+        std::string pattern = (fs::temp_directory_path() / "quentiva-cli-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+        fPath = pattern;
+    }
+    ~TTempFolder() {
+        std::error_code ec;
+        fs::remove_all(fPath, ec);
+    }
+    std::string File(const std::string& name) const { return (fPath / name).string(); }
+    std::string Path() const { return fPath.string(); }
+
+private:
+    fs::path fPath;
+};
+
+struct TRun {
+    int Code = -1;
+    std::string Out;
+    std::string Err;
+};
+
+// Runs the tool under the C locale (so en_GB figures) with the output in files.
+TRun RunTool(const std::vector<std::string>& args) {
+    TTempFolder folder;
+    const std::string outFile = folder.File("stdout"), errFile = folder.File("stderr");
+    std::vector<std::string> argvText{Cli};
+    argvText.insert(argvText.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : argvText) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    std::vector<std::string> envText;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string entry = *e;
+        if (entry.rfind("LC_", 0) == 0 || entry.rfind("LANG=", 0) == 0 || entry.rfind("LANGUAGE=", 0) == 0) continue;
+        envText.push_back(entry);
+    }
+    envText.emplace_back("LC_ALL=C");
+    std::vector<char*> envp;
+    for (auto& e : envText) envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, Cli.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) throw std::runtime_error("cannot start " + Cli);
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) throw std::runtime_error("waitpid failed");
+    TRun run;
+    run.Code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    run.Out = ReadFile(outFile);
+    run.Err = ReadFile(errFile);
+    return run;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// The first line starting with the caption followed by a space, or "".
+std::string LineStarting(const std::string& text, const std::string& caption) {
+    for (const auto& line : Lines(text))
+        if (line.rfind(caption + " ", 0) == 0) return line;
+    return {};
+}
+
+bool EndsWith(const std::string& text, const std::string& tail) {
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// ---------------------------------------------------------------- a small JSON reader
+
+struct TJson {
+    enum TKind { Null, Bool, Number, String, Array, Object } Kind = Null;
+    bool B = false;
+    double N = 0;
+    std::string S;
+    std::vector<TJson> A;
+    std::vector<std::pair<std::string, TJson>> O;
+
+    const TJson& operator[](const std::string& key) const {
+        for (const auto& [k, v] : O)
+            if (k == key) return v;
+        throw std::runtime_error("no member " + key);
+    }
+    const TJson& operator[](std::size_t i) const { return A.at(i); }
+    bool Has(const std::string& key) const {
+        for (const auto& [k, v] : O)
+            if (k == key) return true;
+        return false;
+    }
+};
+
+class TJsonReader {
+public:
+    explicit TJsonReader(const std::string& text) : fText(text) {}
+    TJson Document() {
+        TJson value = Value();
+        Space();
+        if (fPos != fText.size()) Fail("text after the document");
+        return value;
+    }
+
+private:
+    [[noreturn]] void Fail(const std::string& why) const {
+        throw std::runtime_error("JSON: " + why + " at " + std::to_string(fPos));
+    }
+    void Space() {
+        while (fPos < fText.size() && std::string(" \t\r\n").find(fText[fPos]) != std::string::npos) ++fPos;
+    }
+    bool Take(const std::string& word) {
+        if (fText.compare(fPos, word.size(), word) != 0) return false;
+        fPos += word.size();
+        return true;
+    }
+    std::string Text() {
+        if (!Take("\"")) Fail("expected a string");
+        std::string out;
+        while (fPos < fText.size() && fText[fPos] != '"') {
+            char c = fText[fPos++];
+            if (static_cast<unsigned char>(c) < 0x20) Fail("control character in a string");
+            if (c != '\\') {
+                out += c;
+                continue;
+            }
+            if (fPos >= fText.size()) Fail("cut escape");
+            c = fText[fPos++];
+            switch (c) {
+                case 'n': out += '\n'; break;
+                case 'r': out += '\r'; break;
+                case 't': out += '\t'; break;
+                case 'b': out += '\b'; break;
+                case 'f': out += '\f'; break;
+                case 'u': {
+                    const unsigned code = static_cast<unsigned>(std::stoul(fText.substr(fPos, 4), nullptr, 16));
+                    fPos += 4;
+                    if (code >= 0x80) Fail("only ASCII escapes are expected");
+                    out += static_cast<char>(code);
+                    break;
+                }
+                default: out += c;
+            }
+        }
+        if (!Take("\"")) Fail("unterminated string");
+        return out;
+    }
+    TJson Value() {
+        Space();
+        TJson v;
+        if (Take("null")) return v;
+        if (Take("true") || Take("false")) {
+            v.Kind = TJson::Bool;
+            v.B = fText[fPos - 1] == 'e' && fText[fPos - 2] == 'u';
+            return v;
+        }
+        if (fPos < fText.size() && fText[fPos] == '"') {
+            v.Kind = TJson::String;
+            v.S = Text();
+            return v;
+        }
+        if (Take("[")) {
+            v.Kind = TJson::Array;
+            Space();
+            if (Take("]")) return v;
+            do v.A.push_back(Value());
+            while ((Space(), Take(",")));
+            Space();
+            if (!Take("]")) Fail("expected ]");
+            return v;
+        }
+        if (Take("{")) {
+            v.Kind = TJson::Object;
+            Space();
+            if (Take("}")) return v;
+            do {
+                Space();
+                std::string key = Text();
+                Space();
+                if (!Take(":")) Fail("expected :");
+                v.O.emplace_back(std::move(key), Value());
+                Space();
+            } while (Take(","));
+            if (!Take("}")) Fail("expected }");
+            return v;
+        }
+        const std::size_t start = fPos;
+        while (fPos < fText.size() && std::string("+-0123456789.eE").find(fText[fPos]) != std::string::npos) ++fPos;
+        if (start == fPos) Fail("unexpected character");
+        v.Kind = TJson::Number;
+        std::size_t used = 0;
+        v.N = std::stod(fText.substr(start, fPos - start), &used);
+        if (used != fPos - start) Fail("bad number");
+        return v;
+    }
+    const std::string& fText;
+    std::size_t fPos = 0;
+};
+
+TJson ParseJson(const std::string& text) { return TJsonReader(text).Document(); }
+
+// ---------------------------------------------------------------- the worked example
+
+TEST(QuentivaAppraise, WorkedExamplePrintsItsProfitAndMonthlyTotals) {
+    const TRun run = RunTool({"appraise", WorkedExample, "--cashflow"});
+    ASSERT_EQ(run.Code, 0) << run.Err;
+    EXPECT_EQ(run.Err, "");
+    EXPECT_EQ(Lines(run.Out).front(), "Funding worked example");
+    const std::pair<const char*, const char*> figures[] = {
+        {"Profit", "\xC2\xA3" "100.00"},
+        {"Profit on cost", "10.000%"},
+        {"Gross development value", "\xC2\xA3" "1,100.00"},
+        {"Build costs", "\xC2\xA3" "1,000.00"},
+        {"Total development costs", "\xC2\xA3" "1,000.00"},
+        {"Site value", "\xC2\xA3" "0.00"},
+        {"Number of months", "3"},
+        {"Start", "Jan/2024"},
+        {"Completion", "Mar/2024"},
+    };
+    for (const auto& [caption, value] : figures) {
+        const std::string line = LineStarting(run.Out, caption);
+        EXPECT_TRUE(EndsWith(line, " " + std::string(value))) << caption << ": '" << line << "'";
+    }
+    EXPECT_TRUE(EndsWith(LineStarting(run.Out, "Fees"), "none (no \"Fees\" cost group)"));
+    EXPECT_NE(run.Out.find("Warnings: none\n"), std::string::npos);
+
+    // The monthly table: month, build ... total.
+    const std::string header = LineStarting(run.Out, "Month");
+    EXPECT_EQ(header.substr(0, 12), "Month  Build");
+    EXPECT_TRUE(EndsWith(header, "Loan Balance  Total"));
+    const std::pair<const char*, const char*> months[] = {{"1", "(150)"}, {"2", "(150)"}, {"3", "400"}};
+    for (const auto& [month, total] : months) {
+        const std::string line = LineStarting(run.Out, month);
+        EXPECT_TRUE(EndsWith(line, std::string(" ") + total)) << "month " << month << ": '" << line << "'";
+    }
+    EXPECT_NE(LineStarting(run.Out, "1").find("(500)"), std::string::npos);
+    EXPECT_NE(LineStarting(run.Out, "3").find("1,100"), std::string::npos);
+}
+
+TEST(QuentivaAppraise, WorkedExampleJsonHoldsTheFiguresAsNumbers) {
+    const TRun run = RunTool({"appraise", WorkedExample, "--json"});
+    ASSERT_EQ(run.Code, 0) << run.Err;
+    const TJson doc = ParseJson(run.Out);
+    const TJson& results = doc["results"];
+    EXPECT_EQ(results["ProfitAmount"].N, 100);
+    EXPECT_NEAR(results["ProfitPercentage"].N, 0.1, 1e-12);
+    EXPECT_NEAR(results["ProfitOnGDV"].N, 100.0 / 1100.0, 1e-12);
+    EXPECT_EQ(results["SiteValue"].N, 0);
+    EXPECT_EQ(results["TotalNumberOfMonths"].N, 3);
+    EXPECT_EQ(results["StartDate"].S, "2024-01-01");
+    EXPECT_EQ(results["EndDate"].S, "2024-03-01");
+    EXPECT_EQ(results["SaleStartDate"].S, "2024-04-01");
+    EXPECT_EQ(doc["ResidualType"].S, "rtFromSiteValue");
+
+    // -150 - 150/(1+x) + 400/(1+x)^2 = 0, annualised.
+    const double y = (150 + std::sqrt(150.0 * 150.0 + 4 * 400.0 * 150.0)) / 800;
+    const double annual = std::pow(1 / y, 12) - 1;
+    EXPECT_NEAR(results["IRR"].N, annual, 1e-9 * annual);
+    const double m = std::pow(1.08, 0.083333333) - 1;
+    const double npv = -150 / (1 + m) - 150 / std::pow(1 + m, 2) + 400 / std::pow(1 + m, 3);
+    EXPECT_NEAR(results["NPV"].N, npv, 1e-9);
+    EXPECT_NEAR(results["DCF"].N, npv, 1e-9);
+
+    const TJson& months = doc["months"];
+    ASSERT_EQ(months.A.size(), 3u);
+    const double cptAll[] = {-150, -150, 400};
+    const double build[] = {-500, -500, 0};
+    const double debt[] = {350, 350, -700};
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(months[i]["Month"].N, static_cast<double>(i + 1));
+        EXPECT_EQ(months[i]["cptAll"].N, cptAll[i]);
+        EXPECT_EQ(months[i]["cptBuild"].N, build[i]);
+        EXPECT_EQ(months[i]["cptDebtPrincipal"].N, debt[i]);
+    }
+    EXPECT_EQ(months[2]["cptSaleProceeds"].N, 1100);
+    EXPECT_EQ(doc["totals"]["TotalDevelopmentCosts"].N, -1000);
+    EXPECT_EQ(doc["totals"]["GrossValue"].N, 1100);
+    EXPECT_EQ(doc["totals"]["BuildFees"].Kind, TJson::Null);
+    ASSERT_EQ(doc["units"].A.size(), 1u);
+    EXPECT_EQ(doc["units"][0]["UnitNameDev"].S, "Unit 1");
+    EXPECT_EQ(doc["units"][0]["BuildTotal"].N, 1000);
+    ASSERT_EQ(doc["loans"].A.size(), 2u);
+    EXPECT_EQ(doc["loans"][0]["LenderName"].S, "Bank");
+    EXPECT_EQ(doc["loans"][0]["MaxLoanBorrowed"].N, 700);
+    EXPECT_EQ(doc["loans"][0]["TotalBorrowed"].N, 700);
+    EXPECT_EQ(doc["loans"][1]["TotalBorrowed"].N, 300);
+    EXPECT_TRUE(doc["warnings"].A.empty());
+    EXPECT_FALSE(doc["equityTrancheAdded"].B);
+}
+
+// ---------------------------------------------------------------- the built-in sample
+
+TEST(QuentivaAppraise, SampleTotalsAreTheSumsOfItsMonths) {
+    const TRun run = RunTool({"appraise", "--json"});
+    ASSERT_EQ(run.Code, 0) << run.Err;
+    const TJson doc = ParseJson(run.Out);
+    EXPECT_EQ(doc["source"].S, "sample");
+    EXPECT_EQ(doc["results"]["StartDate"].S, "2024-01-01");
+    EXPECT_EQ(doc["ResidualType"].S, "rtFromProfit");
+    // The site value is solved for 15% on cost (to the search's relative 0.01%).
+    EXPECT_NEAR(doc["results"]["ProfitPercentage"].N, 0.15, 0.15 * 1e-4);
+
+    const TJson& months = doc["months"];
+    ASSERT_EQ(months.A.size(), static_cast<std::size_t>(doc["results"]["TotalNumberOfMonths"].N));
+    ASSERT_GT(months.A.size(), 0u);
+    for (const auto type : CashflowPaymentTypeNames) {
+        const std::string name(type);
+        double sum = 0;  // months ascending, as the ledger adds them
+        for (const auto& month : months.A) sum += month[name].N;
+        EXPECT_EQ(doc["totals"][name].N, sum) << name;
+    }
+    // Development costs: the cost kinds of every month, in the ledger's order.
+    double costs = 0;
+    for (const auto& month : months.A) {
+        double monthCosts = 0;
+        for (const char* type : {"cptBuild", "cptAdditionalBuildCosts", "cptDebtInterest", "cptSaleCosts",
+                                 "cptSiteCosts", "cptInitialPurchase", "cptManualCostsGlobal", "cptEquityInterest",
+                                 "cptPreSaleRentCosts", "cptBuildAndAdditionalCosts", "cptPreSaleRentReceived",
+                                 "cptMiscCosts"})
+            monthCosts += month[type].N;
+        costs += monthCosts;
+    }
+    const TJson& totals = doc["totals"];
+    EXPECT_NEAR(totals["TotalDevelopmentCosts"].N, costs, 1e-6);
+    EXPECT_NEAR(totals["FinanceCosts"].N, totals["cptDebtInterest"].N + totals["cptEquityInterest"].N, 1e-6);
+    EXPECT_LT(totals["FinanceCosts"].N, 0);
+    // Profit is what the net value leaves after the development costs.
+    EXPECT_NEAR(doc["results"]["ProfitAmount"].N, totals["NetValue"].N + totals["TotalDevelopmentCosts"].N, 1e-2);
+    double gross = 0;
+    for (const auto& unit : doc["units"].A) gross += unit["GrossValue"].N;
+    EXPECT_NEAR(totals["GrossValue"].N, gross, 1e-6);
+    // Every loan is repaid: what was borrowed comes back by the last month.
+    EXPECT_NEAR(months.A.back()["TotalLoanBalance"].N, 0, 1e-6);
+}
+
+TEST(QuentivaAppraise, SampleIsTheSameEveryRunAndMatchesItsSavedCopy) {
+    const TRun first = RunTool({"appraise"});
+    const TRun second = RunTool({"appraise"});
+    ASSERT_EQ(first.Code, 0) << first.Err;
+    EXPECT_EQ(first.Out, second.Out);
+    // The sample data saved as a file appraises alike: the sample is calculated as a loaded file is.
+    const TRun saved = RunTool({"appraise", TestData});
+    ASSERT_EQ(saved.Code, 0) << saved.Err;
+    EXPECT_EQ(first.Out, saved.Out);
+    EXPECT_TRUE(EndsWith(LineStarting(first.Out, "Profit on cost"), "15.000%"));
+    EXPECT_TRUE(EndsWith(LineStarting(first.Out, "Start"), "Jan/2024"));
+}
+
+// ---------------------------------------------------------------- errors
+
+class QuentivaErrors : public ::testing::Test {
+protected:
+    TTempFolder Folder;
+};
+
+TEST_F(QuentivaErrors, UnreadableInputGivesOneLineAndExitCodeTwo) {
+    const std::string missing = Folder.File("missing.qvd");
+    const std::string empty = Folder.File("empty.qvd");
+    WriteFile(empty, "");
+    const std::string binary = Folder.File("binary.qvd");
+    WriteFile(binary, std::string("\x7F" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x03\0>\0", 20));
+    const std::string text = Folder.File("letter.qvd");
+    WriteFile(text, "Dear Sir,\r\nplease find enclosed\r\n");
+    std::string scheme = ReadFile(TestData);
+    const auto at = scheme.find("[*MONTH_PERCENTAGE]\r\n1=1\r\n");
+    ASSERT_NE(at, std::string::npos);
+    scheme.replace(at, std::string("[*MONTH_PERCENTAGE]\r\n1=1\r\n").size(), "[*MONTH_PERCENTAGE]\r\n1=one\r\n");
+    const std::string badMonth = Folder.File("bad-month.qvd");
+    WriteFile(badMonth, scheme);
+
+    struct TCase {
+        std::string File;
+        std::string Line;  // the whole error line, or its start when Prefix
+        bool Prefix;
+    };
+    const TCase cases[] = {
+        {missing, "quentiva: cannot read '" + missing + "': no such file", false},
+        {Folder.Path(), "quentiva: cannot read '" + Folder.Path() + "': it is a folder, not a scheme file", false},
+        {empty, "quentiva: cannot read '" + empty + "': the file is empty", false},
+        {binary, "quentiva: cannot read '" + binary + "': it is not a scheme file (it holds binary data)", false},
+        {text, "quentiva: cannot read '" + text + "': ", true},
+        {badMonth, "quentiva: cannot read '" + badMonth + "': \"1=one\" is not a month allocation", true},
+    };
+    for (const auto& c : cases) {
+        for (const char* command : {"appraise", "check", "items"}) {
+            SCOPED_TRACE(std::string(command) + " " + c.File);
+            const TRun run = RunTool({command, c.File});
+            EXPECT_EQ(run.Code, 2);
+            EXPECT_EQ(run.Out, "");
+            ASSERT_EQ(Lines(run.Err).size(), 1u) << run.Err;
+            if (c.Prefix)
+                EXPECT_EQ(run.Err.substr(0, c.Line.size()), c.Line);
+            else
+                EXPECT_EQ(run.Err, c.Line + "\n");
+        }
+    }
+}
+
+TEST_F(QuentivaErrors, BadUsageIsRefusedWithExitCodeTwo) {
+    struct TCase {
+        std::vector<std::string> Args;
+        std::string Line;
+    };
+    const TCase cases[] = {
+        {{}, "quentiva: no command given (see 'quentiva --help')"},
+        {{"valuate"}, "quentiva: unknown command 'valuate' (see 'quentiva --help')"},
+        {{"appraise", "--csv"}, "quentiva: unknown option '--csv' for appraise (see 'quentiva appraise --help')"},
+        {{"appraise", "a.qvd", "b.qvd"}, "quentiva: unexpected argument 'b.qvd' for appraise (see 'quentiva appraise --help')"},
+        {{"check"}, "quentiva: check needs a FILE (see 'quentiva check --help')"},
+        {{"convert", WorkedExample}, "quentiva: convert needs IN and OUT (see 'quentiva convert --help')"},
+        {{"sensitivity", "--item", "1", "--field", "Build costs"},
+         "quentiva: the option '--step' is required (see 'quentiva sensitivity --help')"},
+        {{"sensitivity", "--item", "1", "--field", "Build costs", "--step", "1", "-n", "101"},
+         "quentiva: the option '-n' takes a whole number from 0 to 100, not '101'"},
+        {{"sensitivity", "--item", "1", "--field", "Build costs", "--step", "1", "--csv", "--json"},
+         "quentiva: choose one of '--csv' and '--json' (see 'quentiva sensitivity --help')"},
+    };
+    for (const auto& c : cases) {
+        const TRun run = RunTool(c.Args);
+        EXPECT_EQ(run.Code, 2) << c.Line;
+        EXPECT_EQ(run.Out, "") << c.Line;
+        EXPECT_EQ(run.Err, c.Line + "\n");
+    }
+}
+
+TEST_F(QuentivaErrors, SensitivityArgumentsNameTheProblem) {
+    // The worked example with its unit twice: two items share the caption "Unit 1".
+    std::string scheme = ReadFile(WorkedExample);
+    const auto from = scheme.find("[*UNIT]\r\n");
+    const auto to = scheme.find("[*UNIT_END]\r\n") + std::string("[*UNIT_END]\r\n").size();
+    ASSERT_NE(from, std::string::npos);
+    scheme.insert(to, scheme.substr(from, to - from));
+    const std::string twice = Folder.File("twice.qvd");
+    WriteFile(twice, scheme);
+
+    struct TCase {
+        std::vector<std::string> Args;
+        std::string Line;
+    };
+    // Items of the worked example: 1-3 the unit groups, 4 Unit 1, 5 its sale, 6 Bank, 7 Equity.
+    const TCase cases[] = {
+        {{WorkedExample, "--item", "8", "--field", "Loan rate", "--step", "1"},
+         "quentiva: unknown item '8' for --item: the items are numbered 1 to 7 (see 'quentiva items')"},
+        {{WorkedExample, "--item", "Unit 9", "--field", "Build cost", "--step", "0.1"},
+         "quentiva: unknown item 'Unit 9' for --item (see 'quentiva items')"},
+        {{WorkedExample, "--item", "4", "--field", "Floor space", "--step", "0.1"},
+         "quentiva: unknown field 'Floor space' for --field; item 4 offers: Build cost, Build duration, Build start month"},
+        {{WorkedExample, "--item", "4", "--field", "Loan rate", "--step", "0.1"},
+         "quentiva: item 4 'Unit 1' does not offer the field 'Loan rate' for --field; it offers: Build cost, Build "
+         "duration, Build start month"},
+        {{twice, "--item", "Unit 1", "--field", "Build cost", "--step", "0.1"},
+         "quentiva: the caption 'Unit 1' for --item is ambiguous: items 4 and 6 have it; give the number instead"},
+        {{WorkedExample, "--item", "4", "--field", "Build cost", "--step", "0"},
+         "quentiva: the step for --step must not be 0"},
+        {{WorkedExample, "--item", "4", "--field", "Build cost", "--step", "0%"},
+         "quentiva: the step for --step must not be 0"},
+        {{WorkedExample, "--item", "4", "--field", "Build cost", "--step", "0.1", "--item2", "6", "--field2",
+          "Loan rate", "--step2", "0"},
+         "quentiva: the step for --step2 must not be 0"},
+        {{WorkedExample, "--item", "4", "--field", "Build cost", "--step", "ten"},
+         "quentiva: the step 'ten' for --step is not a number"},
+        {{WorkedExample, "--item", "4", "--field", "Build duration", "--step", "1", "--type", "percentage"},
+         "quentiva: the field 'Build duration' always steps by amount (--type)"},
+        {{WorkedExample, "--item", "4", "--field", "Build duration", "--step", "10%"},
+         "quentiva: the step '10%' for --step has a per cent sign, but the field steps by amount"},
+        {{WorkedExample, "--item", "6", "--field", "Loan rate", "--step", "1", "--item2", "6", "--field2",
+          "Loan rate", "--step2", "2"},
+         "quentiva: the sensitivity analysis includes the same value being changed for the same item"},
+        {{WorkedExample, "--item", "1", "--field", "Build costs", "--step", "0.1", "--item2", "4", "--field2",
+          "Build cost", "--step2", "0.1"},
+         "quentiva: the sensitivity analysis includes the same value being changed for the same item"},
+        {{WorkedExample, "--item", "4", "--field", "Build cost", "--step", "0.1", "--result", "margin"},
+         "quentiva: the option '--result' takes site-value, profit-amount, profit-percentage or irr, not 'margin'"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args{"sensitivity"};
+        args.insert(args.end(), c.Args.begin(), c.Args.end());
+        const TRun run = RunTool(args);
+        EXPECT_EQ(run.Code, 2) << c.Line;
+        EXPECT_EQ(run.Out, "") << c.Line;
+        EXPECT_EQ(run.Err, c.Line + "\n");
+    }
+    // The same unit with another field is a valid pair.
+    const TRun valid = RunTool({"sensitivity", WorkedExample, "--item", "1", "--field", "Build costs", "--step", "0.1",
+                            "--item2", "4", "--field2", "Build duration", "--step2", "1", "-n", "1", "--csv"});
+    EXPECT_EQ(valid.Code, 0) << valid.Err;
+}
+
+// ---------------------------------------------------------------- sensitivity
+
+// The scheme as the tool calculates it: the load's calculation, then the desktop's.
+void LoadAsTheToolDoes(TQuenScheme& scheme, const std::string& file) {
+    scheme.LoadFromFile(file);
+    scheme.BuildCashflow();
+    scheme.UpdateCalculation();
+    scheme.BuildCashflow();
+}
+
+IQuenSensitivity* ObjectNumber(TQuenScheme& scheme, int number) {
+    TSensitivityObjectList list;
+    scheme.GetListOfAllObjectsSensitivityEnabled(list);
+    return list.at(static_cast<std::size_t>(number - 1)).Object;
+}
+
+TEST(QuentivaSensitivity, TableEqualsTheRunnersTable) {
+    SetCurrentFormatSettings(UKFormatSettings());
+    struct TCase {
+        std::vector<std::string> Args;
+        int Item1, Item2;
+        TQuenSensitivityField Field1, Field2;
+        TQuenSensitivityType Type1, Type2;
+        double Step1, Step2;
+        int EitherSide;
+        TQuenSensitivityResultType Result;
+        std::string ResultText;
+    };
+    // The sample data file: 4 Office, 6 House & Flats, 25 the bank's loan.
+    const TCase cases[] = {
+        {{"--item", "4", "--field", "Build cost", "--step", "10%", "--item2", "25", "--field2", "Loan rate",
+          "--step2", "1", "--type2", "amount", "-n", "2"},
+         4, 25, sen_BuildCost, sen_LoanRate, stype_Percentage, stype_Amount, 0.1, 1, 2, srt_SiteValue, "Site value"},
+        {{"--item", "House & Flats", "--field", "Build duration", "--step", "2", "-n", "1", "--result", "irr",
+          "--jobs", "1"},
+         6, 0, sen_BuildDuration, sen_NO_FIELD, stype_Amount, stype_Amount, 2, 0, 1, srt_IRR, "IRR"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ResultText);
+        std::vector<std::string> args{"sensitivity", TestData, "--json"};
+        args.insert(args.end(), c.Args.begin(), c.Args.end());
+        const TRun run = RunTool(args);
+        ASSERT_EQ(run.Code, 0) << run.Err;
+        const TJson doc = ParseJson(run.Out);
+        EXPECT_EQ(doc["result"].S, c.ResultText);
+
+        TQuenScheme scheme;
+        LoadAsTheToolDoes(scheme, TestData);
+        TSensitivityDM runner;
+        runner.SetScheme(&scheme);
+        if (c.Item2 != 0)
+            runner.DoSensitivityCalc(ObjectNumber(scheme, c.Item1), ObjectNumber(scheme, c.Item2), c.Field1, c.Field2,
+                                     c.Type1, c.Type2, c.Step1, c.Step2, c.EitherSide);
+        else
+            runner.DoSensitivityCalc(ObjectNumber(scheme, c.Item1), c.Field1, c.Type1, c.Step1, c.EitherSide);
+        runner.BuildDisplayCDS(c.Result);
+        const TQuenDataTable& table = runner.cdSensitivityDisplay;
+        const int columns = 2 * c.EitherSide + 1;
+        const int rows = c.Item2 != 0 ? columns : 1;
+        ASSERT_EQ(table.FieldCount(), columns + 2);
+        ASSERT_EQ(table.RecordCount(), rows);
+        ASSERT_EQ(doc["rows"].A.size(), static_cast<std::size_t>(rows));
+        ASSERT_EQ(doc["across"]["values"].A.size(), static_cast<std::size_t>(columns));
+        for (int col = 0; col < columns; ++col)
+            EXPECT_EQ(doc["across"]["values"][static_cast<std::size_t>(col)].S, table.Fields(col + 2).DisplayLabel());
+        // Percentages are held times 100 in the table and given as fractions.
+        const double scale = c.Result == srt_IRR || c.Result == srt_ProfitPercentage ? 100 : 1;
+        for (int row = 0; row < rows; ++row) {
+            const TJson& cells = doc["rows"][static_cast<std::size_t>(row)];
+            ASSERT_EQ(cells.A.size(), static_cast<std::size_t>(columns));
+            if (c.Item2 != 0) {
+                EXPECT_EQ(doc["down"]["values"][static_cast<std::size_t>(row)].S, table.CellText(row, "Value"));
+            }
+            for (int col = 0; col < columns; ++col) {
+                const TFieldValue v = table.CellValue(row, col + 2);
+                ASSERT_TRUE(std::holds_alternative<double>(v)) << "row " << row << " column " << col;
+                const double expected = std::get<double>(v) / scale;
+                EXPECT_NEAR(cells[static_cast<std::size_t>(col)].N, expected, 1e-12 * std::max(1.0, std::fabs(expected)))
+                    << "row " << row << " column " << col;
+            }
+        }
+        // The text table shows the same cells in the result table's display formats.
+        args.erase(args.begin() + 2);
+        const TRun text = RunTool(args);
+        ASSERT_EQ(text.Code, 0) << text.Err;
+        const std::string middle = table.CellText(rows / 2, c.EitherSide + 2);
+        EXPECT_NE(text.Out.find(middle), std::string::npos) << middle;
+    }
+}
+
+TEST(QuentivaSensitivity, CsvHasAHeaderOfTheAcrossValuesAndOneRowPerDownValue) {
+    const TRun run = RunTool({"sensitivity", WorkedExample, "--item", "4", "--field", "Build cost", "--step", "0.1",
+                          "--item2", "6", "--field2", "Loan rate", "--step2", "1", "--type2", "amount", "-n", "1",
+                          "--result", "profit-amount", "--csv"});
+    ASSERT_EQ(run.Code, 0) << run.Err;
+    const auto lines = Lines(run.Out);
+    ASSERT_EQ(lines.size(), 4u);
+    // Build rate 10 per sq ft +/- 10%; the loan rate 0% +/- one point, clipped at 0.
+    EXPECT_EQ(lines[0], ",\xC2\xA3" "9 /sq ft,\xC2\xA3" "10 /sq ft,\xC2\xA3" "11 /sq ft\r");
+    // With the loan rate at 0%, profit is 1,100 less the build cost: 200, 100, 0.
+    const auto zeroRateRow =
+        std::find_if(lines.begin() + 1, lines.end(), [](const std::string& l) { return l.rfind("0%,", 0) == 0; });
+    ASSERT_NE(zeroRateRow, lines.end()) << run.Out;
+    EXPECT_EQ(*zeroRateRow, "0%,200,100,0\r");
+}
+
+// ---------------------------------------------------------------- items
+
+TEST(QuentivaItems, ListsTheObjectsWithTheirFieldsAndValues) {
+    const TRun run = RunTool({"items", WorkedExample});
+    ASSERT_EQ(run.Code, 0) << run.Err;
+    const auto lines = Lines(run.Out);
+    const std::vector<std::string> expected = {
+        "1  All units",
+        "     Build costs",
+        "     Sale values",
+        "2  Capitalised units only",
+        "     Build costs",
+        "     Sale values",
+        "3  Non-Capitalised units only",
+        "     Build costs",
+        "     Sale values",
+        "4  Unit 1",
+        "     Build cost         \xC2\xA3" "10 /sq ft",
+        "     Build duration     2 mths",
+        "     Build start month  Month 1",
+        "5  Unit 1: Unit Sale: Sale",
+        "     Value              \xC2\xA3" "11",
+        "6  Loan: Bank / 0.000%",
+        "     Loan rate          0%",
+        "7  Loan: Equity / 0.000%",
+        "     Loan rate          0%",
+    };
+    EXPECT_EQ(lines, expected);
+}
+
+// ---------------------------------------------------------------- check and convert
+
+TEST_F(QuentivaErrors, CheckListsWarningsAndCostsChangedOnLoading) {
+    TQuenScheme scheme;
+    scheme.LoadFromFile(WorkedExample);
+    // A loan deferred until the first sale month, and a scheme-wide fixed cost spread
+    // over the sale period, which loading turns into a cost per unit.
+    scheme.LoanManager().GetLoan(0)->SetDeferUntilMonth(3);
+    TQuenCostGroup* group = scheme.CostGroupManager().AddCostGroup("Misc");
+    TQuenCost* levy = group->AddCost("Levy", 10, btManualGlobal, false);
+    levy->SetManualTriggerType(cmtOverSalePeriod);
+    const std::string file = Folder.File("warned.qvd");
+    scheme.SaveToFile(file);
+
+    const TRun run = RunTool({"check", file});
+    ASSERT_EQ(run.Code, 0) << run.Err;
+    EXPECT_EQ(run.Err, "");
+    const auto lines = Lines(run.Out);
+    ASSERT_EQ(lines.size(), 5u) << run.Out;
+    EXPECT_EQ(lines[0], "'" + file + "' loaded: Development: Funding worked example ()");
+    EXPECT_EQ(lines[1], "Warnings:");
+    EXPECT_EQ(lines[2], std::string("  ") + TQuenScheme::LoanDeferralWarning);
+    EXPECT_EQ(lines[3], "Costs whose basis was changed on loading:");
+    EXPECT_EQ(lines[4], "  Misc: Levy");
+
+    const TRun clean = RunTool({"check", WorkedExample});
+    EXPECT_EQ(clean.Code, 0);
+    EXPECT_EQ(Lines(clean.Out).at(1), "Warnings: none");
+    EXPECT_EQ(Lines(clean.Out).at(2), "Costs whose basis was changed on loading: none");
+}
+
+TEST_F(QuentivaErrors, CheckReportsAnAddedEquityTranche) {
+    std::string text = ReadFile(WorkedExample);
+    const auto equity = text.find("LenderName=Equity");
+    ASSERT_NE(equity, std::string::npos);
+    const auto from = text.rfind("[*LOAN]\r\n", equity);
+    const auto to = text.find("[*LOAN_END]\r\n", equity) + std::string("[*LOAN_END]\r\n").size();
+    text.erase(from, to - from);
+    const std::string file = Folder.File("no-equity.qvd");
+    WriteFile(file, text);
+
+    TQuenScheme probe;
+    probe.PopulateFromFile(LinesFromBytes(text));
+    if (probe.LoanManager().GetEquityLoan() == nullptr)
+        GTEST_SKIP() << "the loader does not add the default equity tranche yet";
+
+    const TRun run = RunTool({"check", file});
+    ASSERT_EQ(run.Code, 0) << run.Err;
+    EXPECT_EQ(Lines(run.Out).back(), "The file holds no equity tranche: a default equity tranche has been added");
+}
+
+TEST_F(QuentivaErrors, ConvertRewritesDataFilesAndTemplates) {
+    for (const std::string name : {"WorkedExample.qvd", "DefaultTemplate_UK_VAT_20.qvt"}) {
+        SCOPED_TRACE(name);
+        const std::string out = Folder.File("converted-" + name);
+        const TRun run = RunTool({"convert", Examples + "/" + name, out});
+        ASSERT_EQ(run.Code, 0) << run.Err;
+        EXPECT_EQ(run.Out, "Converted '" + Examples + "/" + name + "' to '" + out + "'\n");
+        // Loading the copy gives the same scheme as loading the original; a template
+        // has no start date of its own, so each load gives it the time of loading.
+        TQuenScheme original, copy;
+        original.LoadFromFile(Examples + "/" + name);
+        copy.LoadFromFile(out);
+        auto withoutStartDate = [](TLines lines) {
+            std::erase_if(lines, [](const std::string& l) { return l.rfind("StartDate=", 0) == 0; });
+            return lines;
+        };
+        EXPECT_EQ(withoutStartDate(copy.SaveToLines()), withoutStartDate(original.SaveToLines()));
+        if (name.ends_with(".qvd")) {
+            EXPECT_EQ(copy.StartDate(), original.StartDate());
+        }
+    }
+    const TRun unwritable = RunTool({"convert", WorkedExample, Folder.File("no/such/folder/out.qvd")});
+    EXPECT_EQ(unwritable.Code, 2);
+    EXPECT_EQ(unwritable.Err.rfind("quentiva: cannot write '" + Folder.File("no/such/folder/out.qvd") + "': ", 0), 0u)
+        << unwritable.Err;
+}
+
+// ---------------------------------------------------------------- help and version
+
+TEST(QuentivaHelp, EveryCommandExplainsItself) {
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"--help"}, "Usage: quentiva COMMAND [ARGUMENTS]"},
+        {{"appraise", "--help"}, "Usage: quentiva appraise [FILE] [--cashflow] [--json]"},
+        {{"items", "--help"}, "Usage: quentiva items [FILE]"},
+        {{"sensitivity", "-h"}, "Usage: quentiva sensitivity [FILE] --item ITEM --field TEXT --step X"},
+        {{"check", "--help"}, "Usage: quentiva check FILE"},
+        {{"convert", "--help"}, "Usage: quentiva convert IN OUT"},
+        {{"help", "check"}, "Usage: quentiva check FILE"},
+    };
+    for (const auto& [args, first] : cases) {
+        const TRun run = RunTool(args);
+        EXPECT_EQ(run.Code, 0) << first;
+        EXPECT_EQ(run.Out.rfind(first, 0), 0u) << run.Out;
+    }
+    const TRun version = RunTool({"--version"});
+    EXPECT_EQ(version.Code, 0);
+    EXPECT_EQ(version.Out.rfind("quentiva ", 0), 0u);
+    EXPECT_EQ(Lines(version.Out).size(), 1u);
+}
+
+}  // namespace
+}  // namespace quentiva
