@@ -139,19 +139,16 @@ struct TJson {
     double N = 0;
     std::string S;
     std::vector<TJson> A;
-    std::vector<std::pair<std::string, TJson>> O;
+    // An object's members: names and values at the same positions.
+    std::vector<std::string> Names;
+    std::vector<TJson> Values;
 
     const TJson& operator[](const std::string& key) const {
-        for (const auto& [k, v] : O)
-            if (k == key) return v;
+        for (std::size_t i = 0; i < Names.size(); ++i)
+            if (Names[i] == key) return Values[i];
         throw std::runtime_error("no member " + key);
     }
     const TJson& operator[](std::size_t i) const { return A.at(i); }
-    bool Has(const std::string& key) const {
-        for (const auto& [k, v] : O)
-            if (k == key) return true;
-        return false;
-    }
 };
 
 class TJsonReader {
@@ -240,7 +237,8 @@ private:
                 std::string key = Text();
                 Space();
                 if (!Take(":")) Fail("expected :");
-                v.O.emplace_back(std::move(key), Value());
+                v.Names.push_back(std::move(key));
+                v.Values.push_back(Value());
                 Space();
             } while (Take(","));
             if (!Take("}")) Fail("expected }");
