@@ -456,6 +456,30 @@ TEST_F(QuentivaErrors, UnreadableInputGivesOneLineAndExitCodeTwo) {
     }
 }
 
+TEST_F(QuentivaErrors, FailedCalculationGivesExitCodeOneAndNoOutput) {
+    // A sale in month 5,000 makes the cashflow too long to calculate; the file itself reads.
+    std::string scheme = ReadFile(WorkedExample);
+    const auto at = scheme.find("SalesStartMonth=3\r\n");
+    ASSERT_NE(at, std::string::npos);
+    scheme.replace(at, std::string("SalesStartMonth=3").size(), "SalesStartMonth=5000");
+    const std::string file = Folder.File("long.qvd");
+    WriteFile(file, scheme);
+    const std::string line = "quentiva: the calculation of '" + file + "' failed: ";
+    for (const char* command : {"appraise", "check", "items"}) {
+        SCOPED_TRACE(command);
+        const TRun run = RunTool({command, file});
+        EXPECT_EQ(run.Code, 1);
+        EXPECT_EQ(run.Out, "");
+        EXPECT_EQ(run.Err.rfind(line, 0), 0u) << run.Err;
+        EXPECT_EQ(Lines(run.Err).size(), 1u);
+    }
+    // Converting needs no calculation: the file is rewritten, with a warning.
+    const TRun convert = RunTool({"convert", file, Folder.File("long-copy.qvd")});
+    EXPECT_EQ(convert.Code, 0);
+    EXPECT_EQ(convert.Err.rfind("quentiva: warning: the calculation of '" + file + "' failed: ", 0), 0u);
+    EXPECT_NE(ReadFile(Folder.File("long-copy.qvd")).find("SalesStartMonth=5000\r\n"), std::string::npos);
+}
+
 TEST_F(QuentivaErrors, BadUsageIsRefusedWithExitCodeTwo) {
     struct TCase {
         std::vector<std::string> Args;
@@ -589,6 +613,8 @@ TEST(QuentivaSensitivity, TableEqualsTheRunnersTable) {
         args.insert(args.end(), c.Args.begin(), c.Args.end());
         const TRun run = RunTool(args);
         ASSERT_EQ(run.Code, 0) << run.Err;
+        // No progress bar when stderr is not a terminal.
+        EXPECT_EQ(run.Err, "");
         const TJson doc = ParseJson(run.Out);
         EXPECT_EQ(doc["result"].S, c.ResultText);
 
@@ -641,6 +667,8 @@ TEST(QuentivaSensitivity, CsvHasAHeaderOfTheAcrossValuesAndOneRowPerDownValue) {
                           "--item2", "6", "--field2", "Loan rate", "--step2", "1", "--type2", "amount", "-n", "1",
                           "--result", "profit-amount", "--csv"});
     ASSERT_EQ(run.Code, 0) << run.Err;
+    // A zero starting value warns but does not stop the run.
+    EXPECT_EQ(run.Err, "quentiva: warning: the original value of 'Loan: Bank' in the sensitivity analysis is zero\n");
     const auto lines = Lines(run.Out);
     ASSERT_EQ(lines.size(), 4u);
     // Build rate 10 per sq ft +/- 10%; the loan rate 0% +/- one point, clipped at 0.
