@@ -348,6 +348,25 @@ TEST(QuentivaAppraise, WorkedExampleJsonHoldsTheFiguresAsNumbers) {
     EXPECT_FALSE(doc["equityTrancheAdded"].B);
 }
 
+TEST(QuentivaAppraise, JsonKeepsEveryCharacterOfTheTexts) {
+    TTempFolder folder;
+    const std::string name = "Tom's \"Yard\" \\ Phase\t2 \xE2\x80\x94 Caf\xC3\xA9 \x01";
+    TQuenScheme scheme;
+    scheme.LoadFromFile(WorkedExample);
+    scheme.SetSchemeName(name);
+    scheme.SetAddress1("Line, one");
+    const std::string file = folder.File("named.qvd");
+    scheme.SaveToFile(file);
+
+    const TRun run = RunTool({"appraise", file, "--json"});
+    ASSERT_EQ(run.Code, 0) << run.Err;
+    EXPECT_NE(run.Out.find("\\u0001"), std::string::npos);
+    const TJson doc = ParseJson(run.Out);
+    EXPECT_EQ(doc["SchemeName"].S, name);
+    EXPECT_EQ(doc["Address"].S, "Line, one");
+    EXPECT_EQ(doc["source"].S, file);
+}
+
 // ---------------------------------------------------------------- the built-in sample
 
 TEST(QuentivaAppraise, SampleTotalsAreTheSumsOfItsMonths) {
