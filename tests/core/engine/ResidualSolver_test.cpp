@@ -139,15 +139,20 @@ TEST(ResidualSolver, LowerBoundIsTheFirstTrialAboveTheTargetByLessThanTwo) {
 }
 
 TEST(ResidualSolver, SensitivitySearchStartsFromAMillion) {
-    // Both starts converge on the same answer.
+    // At 200,000 the profit on cost is exactly 300,000 / 1,200,000 = 0.25.
     TPlainScheme a(1000000, 1500000), b(1000000, 1500000);
-    a.S.SetSiteValue(200000);
-    b.S.SetSiteValue(200000);
+    for (TPlainScheme* t : {&a, &b}) {
+        t->S.SetSiteValue(200000);
+        t->S.SetProfitPercentage(0.25);
+    }
     b.S.SetIsSensitivityCalc(true);
     a.S.UpdateCalculation();
     b.S.UpdateCalculation();
-    EXPECT_NEAR(a.S.SiteValue(), b.S.SiteValue(), 0.0002 * 1000000);
-    EXPECT_LE(std::fabs(b.ProfitOnCost(b.S.SiteValue()) / 0.15 - 1), 0.0001);
+    // Started from the answer, the first trial converges; started from 1,000,000, the
+    // search ends near it, not on it.
+    EXPECT_EQ(a.S.SiteValue(), 200000);
+    EXPECT_NE(b.S.SiteValue(), 200000);
+    EXPECT_LE(std::fabs(b.ProfitOnCost(b.S.SiteValue()) / 0.25 - 1), 0.0001);
 }
 
 // Every example file that solves for the site value: recalculated from the solved
