@@ -23,6 +23,16 @@ std::string FiveDecimalText(std::int64_t numerator, std::int64_t denominator) {
     return std::to_string(scaled / scale) + CurrentFormatSettings().DecimalSeparator + fraction;
 }
 
+// The separator TextToFloat reads numbers with.
+const std::string& ReadingSeparator() {
+    static const std::string point = ".";
+    const std::string& separator = CurrentFormatSettings().DecimalSeparator;
+    return separator.empty() ? point : separator;
+}
+
+// A text that does not read back counts as no weight.
+double ReadWeight(const std::string& text) { return TextToFloat(text, CurrentFormatSettings()).value_or(0.0); }
+
 }  // namespace
 
 void TZEBSCurve::SetPeriods(int value) {
@@ -40,12 +50,22 @@ void TZEBSCurve::SetSCurveEnabled(bool value) {
 
 void TZEBSCurve::SetWeightings(const std::vector<std::string>& value) {
     if (&value != &FWeightings) FWeightings = value;
+    ReadValues();
+}
+
+void TZEBSCurve::ReadValues() {
+    FValuesSeparator = ReadingSeparator();
+    FValues.clear();
+    FValues.reserve(FWeightings.size());
+    for (const auto& text : FWeightings) FValues.push_back(ReadWeight(text));
 }
 
 double TZEBSCurve::GetValue(int Index) const {
     if (FWeightings.empty() || Index < 0 || static_cast<std::size_t>(Index) >= FWeightings.size()) return 0;
-    // A text that does not read back counts as no weight.
-    return TextToFloat(FWeightings[static_cast<std::size_t>(Index)], CurrentFormatSettings()).value_or(0.0);
+    const auto i = static_cast<std::size_t>(Index);
+    // The texts were read when they were made; under another separator they read differently.
+    if (ReadingSeparator() == FValuesSeparator) return FValues[i];
+    return ReadWeight(FWeightings[i]);
 }
 
 double TZEBSCurve::CheckTotalWeightings() const {
@@ -56,12 +76,14 @@ double TZEBSCurve::CheckTotalWeightings() const {
 
 void TZEBSCurve::RebuildWeightings() {
     FWeightings.clear();
-    if (FPeriods == 0) return;
+    FValues.clear();
+    FValuesSeparator = ReadingSeparator();
     if (FSCurveEnabled) {
         BuildSCurveWeightings();
     } else if (FPeriods > 0) {
         const std::string share = FiveDecimalText(1, FPeriods);
         FWeightings.assign(static_cast<std::size_t>(FPeriods), share);
+        FValues.assign(static_cast<std::size_t>(FPeriods), ReadWeight(share));
     }
 }
 
@@ -73,9 +95,19 @@ void TZEBSCurve::BuildSCurveWeightings() {
     const std::int64_t d = 2 * s + (odd ? h + 1 : 0);
     if (d <= 0) return;
     FWeightings.reserve(static_cast<std::size_t>(FPeriods));
-    for (std::int64_t i = 1; i <= h; ++i) FWeightings.push_back(FiveDecimalText(i, d));
-    if (odd) FWeightings.push_back(FiveDecimalText(h + 1, d));
-    for (std::int64_t i = h; i >= 1; --i) FWeightings.push_back(FiveDecimalText(i, d));
+    FValues.reserve(static_cast<std::size_t>(FPeriods));
+    auto append = [this](std::string text) {
+        FValues.push_back(ReadWeight(text));
+        FWeightings.push_back(std::move(text));
+    };
+    for (std::int64_t i = 1; i <= h; ++i) append(FiveDecimalText(i, d));
+    if (odd) append(FiveDecimalText(h + 1, d));
+    // The falling half repeats the rising half's weights, i / d for i = h down to 1.
+    for (std::int64_t i = h; i >= 1; --i) {
+        const auto rising = static_cast<std::size_t>(i - 1);
+        FWeightings.push_back(FWeightings[rising]);
+        FValues.push_back(FValues[rising]);
+    }
 }
 
 }  // namespace quentiva

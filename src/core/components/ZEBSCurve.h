@@ -39,10 +39,16 @@ public:
 private:
     void RebuildWeightings();
     void BuildSCurveWeightings();
+    // Reads every weight text once, so GetValue need not parse on each call.
+    void ReadValues();
 
     int FPeriods = 0;
     bool FSCurveEnabled = false;
     std::vector<std::string> FWeightings;
+    // FWeightings read back with the decimal separator FValuesSeparator; GetValue
+    // answers from them while the current separator is the same.
+    std::vector<double> FValues;
+    std::string FValuesSeparator;
 };
 
 }  // namespace quentiva

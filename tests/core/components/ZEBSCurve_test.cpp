@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "document/FormatSettings.h"
+#include "document/NumberFormat.h"
 #include "document/QuentivaError.h"
 
 namespace quentiva {
@@ -193,6 +194,39 @@ TEST_F(SCurveTest, WeightsFollowTheLocaleDecimalSeparator) {
     EXPECT_EQ(curve.Weightings(), (Texts{"0,08333", "0,16667", "0,25000", "0,25000", "0,16667", "0,08333"}));
     EXPECT_NEAR(curve.GetValue(1), 0.16667, 1e-12);
     EXPECT_NEAR(curve.CheckTotalWeightings(), 1.0, 1e-9);
+}
+
+TEST_F(SCurveTest, ValuesAreTheTextsReadWithTheSeparatorInUseWhenAsked) {
+    TFormatSettings comma = UKFormatSettings();
+    comma.DecimalSeparator = ",";
+    comma.ThousandSeparator = ".";
+    struct TCase {
+        int Periods;
+        bool SCurve;
+    };
+    for (const TCase c : {TCase{6, true}, TCase{7, true}, TCase{12, false}, TCase{1, true}}) {
+        SCOPED_TRACE(std::to_string(c.Periods) + (c.SCurve ? " S-curve" : " equal"));
+        for (const bool madeWithComma : {false, true}) {
+            SetCurrentFormatSettings(madeWithComma ? comma : UKFormatSettings());
+            TZEBSCurve curve = MakeCurve(c.Periods, c.SCurve);
+            // Read under either separator, each weight is exactly its text read then.
+            for (const bool readWithComma : {true, false, madeWithComma}) {
+                const TFormatSettings& settings = readWithComma ? comma : UKFormatSettings();
+                SetCurrentFormatSettings(settings);
+                for (int i = 0; i < c.Periods; ++i) {
+                    const std::string& text = curve.Weightings()[static_cast<std::size_t>(i)];
+                    EXPECT_EQ(curve.GetValue(i), TextToFloat(text, settings).value_or(0.0)) << text;
+                }
+            }
+        }
+    }
+    // The same weights read with their own separator; a comma text read with "." is not 0.08333.
+    SetCurrentFormatSettings(comma);
+    const TZEBSCurve curve = MakeCurve(6, true);
+    EXPECT_EQ(curve.GetValue(0), 0.08333);
+    EXPECT_EQ(curve.GetValue(2), 0.25);
+    SetCurrentFormatSettings(UKFormatSettings());
+    EXPECT_NE(curve.GetValue(0), 0.08333);
 }
 
 }  // namespace
