@@ -39,15 +39,9 @@ void CalculateAsAfterOpening(TQuenScheme& scheme) {
     scheme.BuildCashflow();
 }
 
-void NoteLoadReport(TLoadedScheme& loaded, const TLines& lines) {
+void NoteLoadReport(TLoadedScheme& loaded) {
     loaded.Scheme->CostGroupManager().GetListOfAllCostsChangedOnLoading(loaded.CostsChangedOnLoading);
-    // The loader adds the default equity tranche to a file that has none, so the
-    // scheme then holds one loan more than the file's loan sections.
-    const TSectionList sections = SplitIntoSections(lines);
-    const auto loansInFile = std::count_if(sections.begin(), sections.end(),
-                                           [](const TSection& s) { return s.Name == "[*LOAN]"; });
-    const auto& loans = loaded.Scheme->LoanManager();
-    loaded.EquityTrancheAdded = loans.GetEquityLoan() != nullptr && loans.NumberOfLoans() == loansInFile + 1;
+    loaded.EquityTrancheAdded = loaded.Scheme->LoanManager().EquityTrancheAddedOnLoading();
 }
 
 // Reads the file into a fresh scheme, calculating as the load does; returns the
@@ -83,7 +77,7 @@ TLoadedScheme ReadFile(const std::string& fileName, bool keepCalculationFailure)
             throw CalculationError("the calculation of " + Quote(fileName) + " failed: " + *failure);
         loaded.CalculationFailure = std::move(failure);
     }
-    NoteLoadReport(loaded, lines);
+    NoteLoadReport(loaded);
     return loaded;
 }
 

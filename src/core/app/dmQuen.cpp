@@ -348,7 +348,7 @@ bool TQuenManager::LoadFile(const std::string& AFileName, bool inAddToRecentFile
     nfyRefreshTreeView.SendAfterChangeMessage();
     FLastSave = NowTime();
     if (inAddToRecentFileList) FRecentFiles.Add(AFileName);
-    ShowChangedCostsReport(AFileName);
+    ShowChangedCostsReport();
     return true;
 }
 
@@ -398,21 +398,10 @@ void TQuenManager::ChooseFilesLocation() {
     if (SetHomeDirectory(*folder)) FPrompts.Inform(std::string(QuenTexts::FilesLocationIsNow) + *folder);
 }
 
-void TQuenManager::ShowChangedCostsReport(const std::string& fileName) {
+void TQuenManager::ShowChangedCostsReport() {
     std::vector<std::string> costs;
     FScheme->CostGroupManager().GetListOfAllCostsChangedOnLoading(costs);
-    // The loader adds the default equity tranche to a file that has none: the scheme
-    // then holds one loan more than the file's loan sections.
-    bool equityAdded = false;
-    try {
-        const TSectionList sections = SplitIntoSections(ReadLinesFromFile(fileName));
-        const auto loansInFile =
-            std::count_if(sections.begin(), sections.end(), [](const TSection& s) { return s.Name == "[*LOAN]"; });
-        equityAdded = FScheme->LoanManager().NumberOfLoans() == loansInFile + 1 &&
-                      FScheme->LoanManager().GetEquityLoan() != nullptr;
-    } catch (const EQuentivaError&) {
-        // The file was read a moment ago; if it has gone since, there is nothing to add.
-    }
+    const bool equityAdded = FScheme->LoanManager().EquityTrancheAddedOnLoading();
     const std::vector<std::string> lines = ChangedOnLoadingReportLines(costs, equityAdded);
     if (!lines.empty()) FPrompts.ShowReport(QuenTexts::ReportCaption, lines);
 }

@@ -227,7 +227,7 @@ private:
     // Before-message, load, CurrentFileName, after-message, with the views told of a
     // failed load too (the current file name is then cleared).
     void ReadSchemeFile(const std::string& fileName, bool setCurrentFileName, bool resetStartDateForTemplate);
-    void ShowChangedCostsReport(const std::string& fileName);
+    void ShowChangedCostsReport();
     void WriteBackupCopy(const std::string& fileName);
     std::string NextFreeFileName(std::string_view fallbackName) const;
     void EmailCurrentFile(std::string_view fallbackName, const std::vector<std::string>& recipients);

@@ -93,7 +93,7 @@ void TQuenManager::actLoadScheme() {
     UpdateAndBroadcast();
     nfyRefreshTreeView.SendAfterChangeMessage();
     FRecentFiles.Add(*chosen);
-    ShowChangedCostsReport(*chosen);
+    ShowChangedCostsReport();
 }
 
 void TQuenManager::actMakeCurrentDataDefault() {

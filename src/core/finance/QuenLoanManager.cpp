@@ -128,6 +128,10 @@ void TQuenLoanManager::GetListOfAllObjectsSensitivityEnabled(TSensitivityObjectL
 
 void TQuenLoanManager::AddDefaultLoans() {
     AddLoan("New Loan", 0.05)->SetLoanType(ltDrawDown);
+    AddDefaultEquityTranche();
+}
+
+void TQuenLoanManager::AddDefaultEquityTranche() {
     TQuenLoan* equity = AddLoan("New Loan", 0.05);
     equity->SetLenderName("Equity");
     equity->SetEquityLoan(true);
@@ -164,6 +168,7 @@ void TQuenLoanManager::AddToFile(TLines& file) const {
 
 void TQuenLoanManager::PopulateFromFile(const TSectionList& sections) {
     ClearAllLoans();
+    FEquityTrancheAddedOnLoading = false;
     for (const auto& section : sections) {
         if (section.Name == "[*LOAN_MANAGER]") {
             ReadPublishedProperties(section.Lines, *this);
@@ -178,6 +183,12 @@ void TQuenLoanManager::PopulateFromFile(const TSectionList& sections) {
         if (fLoanList[0]->PriorityIndex() == fLoanList[1]->PriorityIndex() &&
             equity->PriorityIndex() < TQuenLoan::MaxMonth)
             equity->SetPriorityIndex(equity->PriorityIndex() + 1);
+    }
+    // Every calculation needs an equity tranche; a hand-made file without one gets the
+    // default tranche, and the caller reports that it was added.
+    if (GetEquityLoan() == nullptr) {
+        AddDefaultEquityTranche();
+        FEquityTrancheAddedOnLoading = true;
     }
 }
 

@@ -55,6 +55,10 @@ public:
     void GetListOfAllObjectsSensitivityEnabled(TSensitivityObjectList& oList) const;
     // Appends a debt loan and the equity loan.
     void AddDefaultLoans();
+    // Appends the equity tranche that AddDefaultLoans makes.
+    void AddDefaultEquityTranche();
+    // True when the last load found no equity tranche in the file and added the default one.
+    bool EquityTrancheAddedOnLoading() const { return FEquityTrancheAddedOnLoading; }
 
     // ITestData: replaces the loans by a sample debt loan and equity.
     void CreateTestData() override;
@@ -67,6 +71,7 @@ public:
 private:
     std::vector<std::unique_ptr<TQuenLoan>> fLoanList;
     bool FSplitDebtRatio = false;
+    bool FEquityTrancheAddedOnLoading = false;
 };
 
 }  // namespace quentiva

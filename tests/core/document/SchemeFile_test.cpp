@@ -364,7 +364,10 @@ TEST(SchemeFileSave, EmptySchemeWritesTheMarkersAndTheSchemeLines) {
     loaded.LoadFromFile(file);
     EXPECT_EQ(loaded.NumberOfUnits(), 0);
     EXPECT_EQ(loaded.CostGroupManager().NumberOfCostGroups(), 0);
-    EXPECT_EQ(loaded.LoanManager().NumberOfLoans(), 0);
+    // A file without an equity tranche gets the default one, so it can be calculated.
+    EXPECT_EQ(loaded.LoanManager().NumberOfLoans(), 1);
+    EXPECT_TRUE(loaded.LoanManager().EquityTrancheAddedOnLoading());
+    scheme.LoanManager().AddDefaultEquityTranche();
     ExpectSameScheme(scheme, loaded);
 }
 

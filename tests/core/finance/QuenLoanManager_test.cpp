@@ -363,7 +363,8 @@ TEST_F(LoanManagerTest, LoadingGivesEqualPrioritiesToDebtFirst) {
     const Case cases[] = {
         {"debt then equity", {{1, false}, {1, true}}, {1, 2}},
         {"equity first", {{1, true}, {1, false}}, {2, 1}},
-        {"no equity: the second", {{4, false}, {4, false}}, {4, 5}},
+        // The second counts as equity for the priority rule; then the default tranche is added.
+        {"no equity: the second", {{4, false}, {4, false}}, {4, 5, 6}},
         {"different priorities", {{1, false}, {3, true}}, {1, 3}},
         {"three loans", {{1, false}, {1, false}, {1, true}}, {1, 1, 1}},
         {"top of the range", {{100000, false}, {100000, true}}, {100000, 100000}},
@@ -381,6 +382,57 @@ TEST_F(LoanManagerTest, LoadingGivesEqualPrioritiesToDebtFirst) {
         for (int i = 0; i < manager.NumberOfLoans(); ++i)
             EXPECT_EQ(manager.GetLoan(i)->PriorityIndex(), c.Expected[static_cast<std::size_t>(i)]) << i;
     }
+}
+
+TEST_F(LoanManagerTest, LoadingAFileWithoutEquityAddsTheDefaultTranche) {
+    struct Case {
+        const char* Name;
+        std::vector<LoanSpec> Loans;
+        bool Added;
+        int ExpectedLoans;
+        int EquityPriority;
+    };
+    const Case cases[] = {
+        {"no loans at all", {}, true, 1, 0},
+        {"one debt loan", {{3, false}}, true, 2, 4},
+        {"two debt loans", {{1, false}, {7, false}}, true, 3, 8},
+        {"equity present", {{1, false}, {2, true}}, false, 2, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TQuenLoanManager source;
+        AddLoans(source, c.Loans);
+        TLines lines{"[*SCHEME]"};
+        source.AddToFile(lines);
+        lines.push_back("[*SCHEME_END]");
+        TQuenLoanManager manager;
+        manager.PopulateFromFile(SplitIntoSections(lines));
+        EXPECT_EQ(manager.EquityTrancheAddedOnLoading(), c.Added);
+        ASSERT_EQ(manager.NumberOfLoans(), c.ExpectedLoans);
+        const TQuenLoan* equity = manager.GetEquityLoan();
+        ASSERT_NE(equity, nullptr);
+        EXPECT_EQ(equity->PriorityIndex(), c.EquityPriority);
+        if (!c.Added) continue;
+        // Made exactly as a new development's default equity tranche.
+        EXPECT_EQ(equity, manager.GetLoan(manager.NumberOfLoans() - 1));
+        EXPECT_EQ(equity->LenderName(), "Equity");
+        EXPECT_EQ(equity->InterestRate(), 0.06);
+        EXPECT_EQ(equity->DebtRatio(), 1);
+        EXPECT_TRUE(equity->EquityLoanShouldTrackDebt());
+        EXPECT_EQ(equity->LoanType(), ltDrawDownWithInterestRepayments);
+    }
+    // A later load of a file that has its equity clears the flag again.
+    TQuenLoanManager manager;
+    manager.PopulateFromFile(SplitIntoSections(TLines{"[*SCHEME]", "[*SCHEME_END]"}));
+    EXPECT_TRUE(manager.EquityTrancheAddedOnLoading());
+    TQuenLoanManager withEquity;
+    withEquity.AddDefaultLoans();
+    TLines lines{"[*SCHEME]"};
+    withEquity.AddToFile(lines);
+    lines.push_back("[*SCHEME_END]");
+    manager.PopulateFromFile(SplitIntoSections(lines));
+    EXPECT_FALSE(manager.EquityTrancheAddedOnLoading());
+    EXPECT_EQ(manager.NumberOfLoans(), 2);
 }
 
 TEST_F(LoanManagerTest, LoadedLoansStartAsNewLoansAndOnlyExactMarkersCount) {
