@@ -238,6 +238,9 @@ private:
     bool FTemporaryObject = false;
     bool FUpdating = false;
     std::vector<std::string> FstrlCashflowWarnings;
+    // The residual search's scratch copy, refilled by every search; kept so that its
+    // ledger's storage serves the next search too.
+    std::unique_ptr<TQuenScheme> FResidualScratch;
 };
 
 }  // namespace quentiva

@@ -2,6 +2,7 @@
 // value that leaves a required profit on cost, searched on a scratch copy of the
 // scheme by whole recalculations.
 #include <cmath>
+#include <memory>
 
 #include "document/QuenScheme.h"
 #include "engine/binary.h"
@@ -63,7 +64,8 @@ void TQuenScheme::CalculateSiteValueFromProfit() {
     if (FTemporaryObject) return;
     if (FProfitPercentage == 0) FProfitPercentage = DefaultTargetProfit;
 
-    TQuenScheme scratch;
+    if (!FResidualScratch) FResidualScratch = std::make_unique<TQuenScheme>();
+    TQuenScheme& scratch = *FResidualScratch;
     MakeScratchCopy(*this, scratch);
 
     TZEBBinarySearch search;
