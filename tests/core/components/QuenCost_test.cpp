@@ -1,5 +1,6 @@
 #include "components/QuenCost.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -396,6 +397,44 @@ TEST_F(CostTest, CostValueCandidates) {
         EXPECT_EQ(cost.GetSensitivityValueAsString(-1), "");
         EXPECT_THROW(cost.ChangeToSensitivityValue(count), EQuentivaError);
     }
+}
+
+TEST_F(CostTest, ErrorTextsOfRefusedValuesAndCandidates) {
+    using ::testing::StrEq;
+    using ::testing::ThrowsMessage;
+    TQuenCost cost;
+    EXPECT_THAT([&] { cost.SetMonth(100001); },
+                ThrowsMessage<EQuentivaError>(StrEq("Month must be between -100000 and 100000, not 100001")));
+    EXPECT_THAT([&] { cost.AddMonthPercentage(-100001, 1); },
+                ThrowsMessage<EQuentivaError>(
+                    StrEq("Month allocation month must be between -100000 and 100000, not -100001")));
+    EXPECT_THAT([&] { cost.SetCostAppliedTo(static_cast<TCostAppliedTo>(3)); },
+                ThrowsMessage<EQuentivaError>(StrEq("CostAppliedTo has no value with ordinal 3")));
+
+    // Unprepared, a change does nothing whatever the index; prepared, the index must be in the list.
+    cost.SetAmount(0.045);
+    cost.ChangeToSensitivityValue(7);
+    cost.RestoreOriginalValues();
+    EXPECT_EQ(cost.Amount(), 0.045);
+    TFormatSettings comma = UKFormatSettings();
+    comma.DecimalSeparator = ",";
+    comma.ThousandSeparator = ".";
+    SetCurrentFormatSettings(comma);
+    cost.PrepareForSensitivity(sen_Cost_Value, 1, 0.5, stype_Amount);
+    SetCurrentFormatSettings(UKFormatSettings());
+    EXPECT_THAT([&] { cost.ChangeToSensitivityValue(3); },
+                ThrowsMessage<EQuentivaError>(StrEq("Sensitivity value index 3 out of range")));
+    // Candidates are text in the number format of their preparation.
+    EXPECT_EQ(cost.GetSensitivityValue(1), 0);
+    EXPECT_THAT([&] { (void)cost.GetSensitivityValueAsString(1); },
+                ThrowsMessage<EQuentivaError>(StrEq("Sensitivity value \"0,045\" is not a number")));
+    EXPECT_THAT([&] { cost.ChangeToSensitivityValue(0); },
+                ThrowsMessage<EQuentivaError>(StrEq("Sensitivity value \"0,04\" is not a number")));
+    EXPECT_THAT([&] { cost.RestoreOriginalValues(); },
+                ThrowsMessage<EQuentivaError>(StrEq("Sensitivity value \"0,045\" is not a number")));
+    EXPECT_EQ(cost.Amount(), 0.045);
+    cost.SetBasis(btManualGlobal);
+    EXPECT_EQ(cost.GetSensitivityValueAsString(1), Pound + "0,045");
 }
 
 TEST_F(CostTest, CandidatesUnderACommaLocaleReadBackTheSame) {

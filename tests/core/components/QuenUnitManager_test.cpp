@@ -1,5 +1,6 @@
 #include "components/QuenUnitManager.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -236,6 +237,22 @@ TEST_F(UnitManagerTest, CommonSalesDetails) {
     EXPECT_TRUE(manager.GetUnit(0).SalesStartTracksBuildEnd());
     EXPECT_EQ(manager.GetUnit(0).SalesStartMonth(), 30);
     EXPECT_EQ(manager.GetUnit(0).SalesDurationMonth(), 6);
+}
+
+TEST_F(UnitManagerTest, ErrorTextsOfRefusedDetailsAndRuns) {
+    using ::testing::StrEq;
+    using ::testing::ThrowsMessage;
+    TQuenUnitManager manager;
+    manager.AddEmptyUnit("A");
+    EXPECT_THAT([&] { manager.SetSalesDetails(40, 1, -100001, false); },
+                ThrowsMessage<EQuentivaError>(StrEq("SalesStartLag -100001 is not a valid value: from -100000 to 100000")));
+    EXPECT_THAT([&] { manager.SetHeadLeaseDetails(true, 5000, gratAmount, 100001); },
+                ThrowsMessage<EQuentivaError>(
+                    StrEq("HeadLeaseYearsRemaining 100001 is not a valid value: from -100000 to 100000")));
+    // The manager's own run of percentages (the units' runs refuse the same length with their own text).
+    TQuenUnitManager empty;
+    EXPECT_THAT([&] { empty.PrepareForSensitivity(sen_All_Units_BuildCost, 1000001, 0.1, stype_Percentage); },
+                ThrowsMessage<EQuentivaError>(StrEq("Too many sensitivity values either side: 1000001")));
 }
 
 TEST_F(UnitManagerTest, HeadLeaseDetails) {

@@ -1,5 +1,6 @@
 #include "components/QuenUnitSale.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -291,6 +292,45 @@ TEST_F(UnitSaleTest, ChangeWithIndexBeyondListIsAnError) {
     EXPECT_THROW(sale.ChangeToSensitivityValue(3), EQuentivaError);
     EXPECT_THROW(sale.ChangeToSensitivityValueField2(0), EQuentivaError);
     EXPECT_DOUBLE_EQ(sale.Rate(), 20);
+}
+
+TEST_F(UnitSaleTest, ErrorTextsOfRefusedCountsAndCandidates) {
+    using ::testing::StrEq;
+    using ::testing::ThrowsMessage;
+    const std::string countRange = " is not a valid value: from -100000 to 100000";
+    TQuenUnitSale sale;
+    EXPECT_THAT([&] { sale.SetUnitCount(-100001); },
+                ThrowsMessage<EQuentivaError>(StrEq("UnitCount -100001" + countRange)));
+    // Before any preparation there is no candidate to change to, in either slot.
+    EXPECT_THAT([&] { sale.ChangeToSensitivityValue(0); },
+                ThrowsMessage<EQuentivaError>(StrEq("Sensitivity value index 0 is out of range")));
+    EXPECT_THAT([&] { sale.ChangeToSensitivityValueField2(-1); },
+                ThrowsMessage<EQuentivaError>(StrEq("Sensitivity value index -1 is out of range")));
+
+    // A count candidate beyond the limit is refused as the number it is: 0, 150000, 300000.
+    sale.SetParentUnitCapitalised(false);
+    sale.SetAdvancedView(true);
+    sale.SetUnitCount(4);
+    sale.PrepareForSensitivity(sen_Sale_NumOfUnits, 1, 150000, stype_Amount);
+    EXPECT_THAT([&] { sale.ChangeToSensitivityValue(1); },
+                ThrowsMessage<EQuentivaError>(StrEq("UnitCount 150000" + countRange)));
+    EXPECT_EQ(sale.UnitCount(), 4);
+
+    // Candidates are text in the number format of their preparation.
+    TFormatSettings comma = UKFormatSettings();
+    comma.DecimalSeparator = ",";
+    comma.ThousandSeparator = ".";
+    SetCurrentFormatSettings(comma);
+    sale.SetValuePerUnit(10.5);
+    sale.PrepareForSensitivity2Fields(sen_NO_FIELD, sen_ValuePerUnit, 1, 0, 1, stype_Amount, stype_Amount);
+    SetCurrentFormatSettings(UKFormatSettings());
+    EXPECT_EQ(sale.GetSensitivityValueAsStringField2(2), Pound + "11,5");
+    EXPECT_EQ(sale.GetSensitivityValueField2(2), 0);
+    EXPECT_THAT([&] { sale.ChangeToSensitivityValueField2(2); },
+                ThrowsMessage<EQuentivaError>(StrEq("\"11,5\" is not a valid sensitivity value")));
+    EXPECT_THAT([&] { sale.RestoreOriginalValuesField2(); },
+                ThrowsMessage<EQuentivaError>(StrEq("\"10,5\" is not a valid sensitivity value")));
+    EXPECT_DOUBLE_EQ(sale.ValuePerUnit(), 10.5);
 }
 
 TEST_F(UnitSaleTest, SlotOneUntouchedWhenFirstFieldIsNone) {

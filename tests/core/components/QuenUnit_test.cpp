@@ -1,5 +1,6 @@
 #include "components/QuenUnit.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -641,6 +642,58 @@ TEST_F(UnitTest, FieldNotHeldAndValuesBeyondTheList) {
     EXPECT_EQ(unit.GetSensitivityValueAsStringField2(0), "5%");
     unit.RemoveSensitivityValues2Low(7);
     EXPECT_EQ(unit.GetNumberOfSensitivityValuesField2(), 2);
+}
+
+TEST_F(UnitTest, ErrorTextsOfRefusedValuesAndCandidates) {
+    using ::testing::StrEq;
+    using ::testing::ThrowsMessage;
+    TQuenUnit unit;
+    NewUnitTiming(unit);
+    EXPECT_THAT([&] { unit.SetSalesStartMonth(100001); },
+                ThrowsMessage<EQuentivaError>(StrEq("SalesStartMonth 100001 is not a valid value: from -100000 to 100000")));
+    EXPECT_THAT([&] { unit.SetBuildDurationMonths(10000); },
+                ThrowsMessage<EQuentivaError>(StrEq("BuildDurationMonths 10000 is not a valid value: from -100000 to 9999")));
+    // Tracking would start the sale in month 100005.
+    EXPECT_THAT([&] { unit.SetBuildMonthStart(99995); },
+                ThrowsMessage<EQuentivaError>(StrEq("SalesStartMonth 100005 is not a valid value: from -100000 to 100000")));
+
+    // Before any preparation there is no candidate to change to.
+    EXPECT_THAT([&] { unit.ChangeToSensitivityValue(0); },
+                ThrowsMessage<EQuentivaError>(StrEq("Sensitivity value index 0 is out of range")));
+    EXPECT_THAT([&] { unit.ChangeToSensitivityValueField2(0); },
+                ThrowsMessage<EQuentivaError>(StrEq("Sensitivity value index 0 is out of range")));
+    unit.RestoreOriginalValues();
+    unit.RestoreOriginalValuesField2();
+    EXPECT_EQ(unit.BuildDurationMonths(), 10);
+
+    // Durations far beyond an int, and beyond the S-curve, are refused when applied.
+    // The run starts clipped at 0 and carries on from there: 0, 5000000000, 10000000000.
+    unit.PrepareForSensitivity(sen_BuildDuration, 1, 5e9, stype_Amount);
+    EXPECT_THAT([&] { unit.ChangeToSensitivityValue(1); },
+                ThrowsMessage<EQuentivaError>(StrEq("BuildDurationMonths 5000000000 is not a valid value")));
+    unit.PrepareForSensitivity2Fields(sen_NO_FIELD, sen_BuildDuration, 1, 0, 20000, stype_Amount, stype_Amount);
+    EXPECT_THAT([&] { unit.ChangeToSensitivityValueField2(1); },
+                ThrowsMessage<EQuentivaError>(StrEq("BuildDurationMonths 20000 is not a valid value: from -100000 to 9999")));
+    EXPECT_EQ(unit.BuildDurationMonths(), 10);
+    EXPECT_THAT([&] { unit.PrepareForSensitivity(sen_BuildMonthStart, 1000001, 1, stype_Amount); },
+                ThrowsMessage<EQuentivaError>(StrEq("Too many sensitivity values either side: 1000001")));
+
+    // Candidates are text in the number format of their preparation.
+    TFormatSettings comma = UKFormatSettings();
+    comma.DecimalSeparator = ",";
+    comma.ThousandSeparator = ".";
+    SetCurrentFormatSettings(comma);
+    unit.SetGrossArea(10);
+    unit.SetBuildRate(100.5);
+    unit.PrepareForSensitivity(sen_BuildCost, 1, 10, stype_Amount);
+    SetCurrentFormatSettings(UKFormatSettings());
+    EXPECT_EQ(unit.GetSensitivityValueAsString(0), Pound + "90,5 /sq ft");
+    EXPECT_EQ(unit.GetSensitivityValue(0), 0);
+    EXPECT_THAT([&] { unit.ChangeToSensitivityValue(0); },
+                ThrowsMessage<EQuentivaError>(StrEq("\"90,5\" is not a valid sensitivity value")));
+    EXPECT_THAT([&] { unit.RestoreOriginalValues(); },
+                ThrowsMessage<EQuentivaError>(StrEq("\"100,5\" is not a valid sensitivity value")));
+    EXPECT_DOUBLE_EQ(unit.BuildRate(), 100.5);
 }
 
 TEST_F(UnitTest, OriginalValueTextsAndZeroCaptions) {

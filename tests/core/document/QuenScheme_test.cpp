@@ -1,5 +1,6 @@
 #include "document/QuenScheme.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -331,6 +332,9 @@ TEST(QuenScheme, SettersRefuseAbsurdValuesAndKeepTheOldOne) {
         EXPECT_THROW(scheme.SetHeadLeaseYearsRemaining(bad), EQuentivaError) << bad;
     }
     for (double bad : {std::nan(""), HUGE_VAL, 1e300, -1e7, 3e6}) EXPECT_THROW(scheme.SetStartDate(bad), EQuentivaError);
+    EXPECT_THAT([&] { scheme.SetDeferInMonths(100001); },
+                ::testing::ThrowsMessage<EQuentivaError>(
+                    ::testing::StrEq("DeferInMonths 100001 is not a valid value: from -100000 to 100000")));
     EXPECT_EQ(scheme.DeferInMonths(), 4);
     EXPECT_EQ(scheme.HeadLeaseYearsRemaining(), 150);
     EXPECT_EQ(scheme.StartDate(), start);

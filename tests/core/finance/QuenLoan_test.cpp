@@ -1,5 +1,6 @@
 #include "finance/QuenLoan.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -520,6 +521,38 @@ TEST_F(LoanTest, LoanRateCandidates) {
         EXPECT_EQ(loan.GetSensitivityValue(-1), 0);
         EXPECT_THROW(loan.ChangeToSensitivityValue(count), EQuentivaError);
     }
+}
+
+TEST_F(LoanTest, ErrorTextsOfRefusedValuesAndCandidates) {
+    using ::testing::StrEq;
+    using ::testing::ThrowsMessage;
+    TQuenLoan loan;
+    EXPECT_THAT([&] { loan.SetPriorityIndex(-100001); },
+                ThrowsMessage<EQuentivaError>(StrEq("PriorityIndex must be between -100000 and 100000, not -100001")));
+    EXPECT_THAT([&] { loan.SetLoanType(static_cast<TLoanType>(4)); },
+                ThrowsMessage<EQuentivaError>(StrEq("LoanType has no value with ordinal 4")));
+
+    // Unprepared, a change does nothing whatever the index; prepared, the index must be in the list.
+    loan.SetInterestRate(0.055);
+    loan.ChangeToSensitivityValue(-1);
+    loan.RestoreOriginalValues();
+    EXPECT_EQ(loan.InterestRate(), 0.055);
+    TFormatSettings comma = UKFormatSettings();
+    comma.DecimalSeparator = ",";
+    comma.ThousandSeparator = ".";
+    SetCurrentFormatSettings(comma);
+    loan.PrepareForSensitivity(sen_LoanRate, 1, 1, stype_Amount);
+    SetCurrentFormatSettings(UKFormatSettings());
+    EXPECT_THAT([&] { loan.ChangeToSensitivityValue(-1); },
+                ThrowsMessage<EQuentivaError>(StrEq("Sensitivity value index -1 out of range")));
+    // Candidates are text in the number format of their preparation.
+    EXPECT_EQ(loan.GetSensitivityValue(1), 0);
+    EXPECT_EQ(loan.GetSensitivityValueAsString(1), "0%");
+    EXPECT_THAT([&] { loan.ChangeToSensitivityValue(2); },
+                ThrowsMessage<EQuentivaError>(StrEq("Sensitivity value \"0,065\" is not a number")));
+    EXPECT_THAT([&] { loan.RestoreOriginalValues(); },
+                ThrowsMessage<EQuentivaError>(StrEq("Sensitivity value \"0,055\" is not a number")));
+    EXPECT_EQ(loan.InterestRate(), 0.055);
 }
 
 TEST_F(LoanTest, OtherFieldsAndTheSecondSlotLeaveTheLoanAlone) {
