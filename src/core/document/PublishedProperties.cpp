@@ -314,6 +314,12 @@ TPropertyLineIndex::TPropertyLineIndex(const TLines& lines) : fLines(lines) {
     }
 }
 
+std::string PropertyValueTextAt(const TLines& lines, std::size_t index, std::string_view name) {
+    std::string valueText(ValueOfLine(lines[index]));
+    ApplyEncodedCompanion(lines, index, name, valueText);
+    return valueText;
+}
+
 bool TPropertyLineIndex::Find(std::string_view name, std::string& valueText) const {
     if (name.empty()) return false;
     const auto found = fFirstLine.find(UpperName(name));

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
 namespace quentiva {
 
@@ -22,31 +23,70 @@ private:
     std::unordered_map<std::string, std::size_t> fFirstLine;  // upper-cased name -> line index
 };
 
+// The value of lines[index], a line named `name`, after an encoded companion line
+// right after it is applied.
+std::string PropertyValueTextAt(const TLines& lines, std::size_t index, std::string_view name);
+
+namespace detail {
+
+// For each row of a class's table, the first row with the same name (case ignored):
+// the row that a line of that name is applied to.
+template <class T>
+const std::vector<std::size_t>& FirstRowOfName() {
+    static const std::vector<std::size_t> rows = [] {
+        const auto& table = T::PublishedProperties();
+        std::vector<std::size_t> first(table.size());
+        for (std::size_t i = 0; i < table.size(); ++i) {
+            first[i] = i;
+            for (std::size_t j = 0; j < i; ++j) {
+                if (SameText(table[j].Name, table[i].Name)) {
+                    first[i] = j;
+                    break;
+                }
+            }
+        }
+        return first;
+    }();
+    return rows;
+}
+
+}  // namespace detail
+
 template <class T>
 void ReadPublishedProperties(const TLines& lines, T& object) {
     const auto& table = T::PublishedProperties();
-    const TPropertyLineIndex index(lines);
+    const auto& firstRow = detail::FirstRowOfName<T>();
     // A name that occurs twice applies the first line's value each time, so each
-    // property's value is converted once.
+    // property's value is converted once, from the first line of its name: reading
+    // in line order, that is the line met first.
     std::vector<std::optional<std::optional<TPropertyValue>>> converted(table.size());
-    for (const auto& line : lines) {
-        const std::string name = PropertyLineName(line);
-        if (name.empty()) continue;
-        std::size_t position = table.size();
-        for (std::size_t i = 0; i < table.size(); ++i) {
-            if (SameText(table[i].Name, name)) {
-                position = i;
-                break;
+    // Files list the properties in table order, so the row after the last one found
+    // is tried before the whole table is searched.
+    std::size_t nextRow = 0;
+    for (std::size_t l = 0; l < lines.size(); ++l) {
+        const std::string_view line = lines[l];
+        const auto eq = line.find('=');
+        if (eq == std::string_view::npos || eq == 0) continue;
+        const std::string_view name = line.substr(0, eq);
+        std::size_t row = table.size();
+        if (nextRow < table.size() && SameText(table[nextRow].Name, name)) {
+            row = nextRow;
+        } else {
+            for (std::size_t i = 0; i < table.size(); ++i) {
+                if (SameText(table[i].Name, name)) {
+                    row = i;
+                    break;
+                }
             }
         }
-        if (position == table.size()) continue;
+        if (row == table.size()) continue;
+        nextRow = row + 1;
+        const std::size_t position = firstRow[row];
         const auto& property = table[position];
         auto& slot = converted[position];
         if (!slot) {
-            std::string valueText;
             TPropertyValue value;
-            if (index.Find(name, valueText) &&
-                PropertyValueFromText(valueText, property.Kind, property.ValueNames, value))
+            if (PropertyValueFromText(PropertyValueTextAt(lines, l, name), property.Kind, property.ValueNames, value))
                 slot.emplace(std::move(value));
             else
                 slot.emplace(std::nullopt);
