@@ -178,15 +178,26 @@ double TMonthExpenditure::TotalOf(TCashflowPaymentType type) const {
     }
 }
 
+TPaymentTypeTotals TQuenPaymentCollectionPeriod::GetTotalsForMonth() const {
+    // Each type's own total first, then each unit's in unit order, as GetTotalForMonth adds them.
+    TPaymentTypeTotals totals = OwnTotals();
+    for (std::size_t i = 0; i < FUnitCount; ++i) {
+        const TPaymentTypeTotals& unit = FUnitCollections[i]->OwnTotals();
+        for (std::size_t t = 0; t < totals.size(); ++t) totals[t] += unit[t];
+    }
+    return totals;
+}
+
 TMonthExpenditure TQuenPaymentCollectionPeriod::GetExpenditure() const {
+    const TPaymentTypeTotals t = GetTotalsForMonth();
     TMonthExpenditure e;
-    e.InitialPurchase = GetTotalForMonth(cptInitialPurchase);
-    e.Build = GetTotalForMonth(cptBuild);
-    e.AdditionalBuild = GetTotalForMonth(cptAdditionalBuildCosts);
-    e.Site = GetTotalForMonth(cptSiteCosts);
-    e.Sale = GetTotalForMonth(cptSaleCosts);
-    e.BuildAndAdditional = GetTotalForMonth(cptBuildAndAdditionalCosts);
-    e.Misc = GetTotalForMonth(cptMiscCosts);
+    e.InitialPurchase = t[cptInitialPurchase];
+    e.Build = t[cptBuild];
+    e.AdditionalBuild = t[cptAdditionalBuildCosts];
+    e.Site = t[cptSiteCosts];
+    e.Sale = t[cptSaleCosts];
+    e.BuildAndAdditional = t[cptBuildAndAdditionalCosts];
+    e.Misc = t[cptMiscCosts];
     e.All = e.InitialPurchase + e.Build + e.AdditionalBuild + e.Site + e.Sale + e.BuildAndAdditional + e.Misc;
     return e;
 }
@@ -349,13 +360,11 @@ double TQuenCashflow::GetTotalDevelopmentCosts() const {
     double total = 0;
     for (const auto& p : FPeriods) {
         // The month's twelve totals are added in this order, then the month joins the total.
-        const double month = p->GetTotalForMonth(cptBuild) + p->GetTotalForMonth(cptAdditionalBuildCosts) +
-                             p->GetTotalForMonth(cptDebtInterest) + p->GetTotalForMonth(cptSaleCosts) +
-                             p->GetTotalForMonth(cptSiteCosts) + p->GetTotalForMonth(cptInitialPurchase) +
-                             p->GetTotalForMonth(cptManualCostsGlobal) + p->GetTotalForMonth(cptEquityInterest) +
-                             p->GetTotalForMonth(cptPreSaleRentCosts) +
-                             p->GetTotalForMonth(cptBuildAndAdditionalCosts) +
-                             p->GetTotalForMonth(cptPreSaleRentReceived) + p->GetTotalForMonth(cptMiscCosts);
+        const TPaymentTypeTotals t = p->GetTotalsForMonth();
+        const double month = t[cptBuild] + t[cptAdditionalBuildCosts] + t[cptDebtInterest] + t[cptSaleCosts] +
+                             t[cptSiteCosts] + t[cptInitialPurchase] + t[cptManualCostsGlobal] +
+                             t[cptEquityInterest] + t[cptPreSaleRentCosts] + t[cptBuildAndAdditionalCosts] +
+                             t[cptPreSaleRentReceived] + t[cptMiscCosts];
         total += month;
     }
     return total;

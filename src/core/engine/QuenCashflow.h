@@ -23,6 +23,9 @@ namespace quentiva {
 class TQuenUnit;
 class TQuenLoan;
 
+// One total per payment type, indexed by the type.
+using TPaymentTypeTotals = std::array<double, CashflowPaymentTypeCount>;
+
 // The domain object that caused an entry (the scheme, a unit, a cost or a loan),
 // compared by identity only. Pass the object's own class pointer.
 using TPaymentSource = const void*;
@@ -127,6 +130,8 @@ public:
 
     // This collection's own entries only, whatever the class (no virtual call).
     double OwnTotal(TCashflowPaymentType AType) const { return FTotals[static_cast<std::size_t>(AType)]; }
+    // All of this collection's own totals, indexed by payment type.
+    const TPaymentTypeTotals& OwnTotals() const { return FTotals; }
 
     TQuenLoanPayment& AddLoanPayment(const TQuenLoanPayment& loanPayment) {
         return FLoanPaymentManager.AddLoanPayment(loanPayment);
@@ -149,7 +154,7 @@ private:
     TQuenLoanPaymentManager FLoanPaymentManager;
     double FTotalEquityBalance = 0;
     std::vector<TQuenCashflowPayment> FPayments;
-    std::array<double, CashflowPaymentTypeCount> FTotals{};
+    TPaymentTypeTotals FTotals{};
     TDescriptionPool* FPool = nullptr;
     std::unique_ptr<TDescriptionPool> FOwnPool;
 };
@@ -195,6 +200,8 @@ public:
     // miscellaneous costs (negative); what the loans and equity fund.
     double GetAllExpenditure() const;
     TMonthExpenditure GetExpenditure() const;
+    // Every type's GetTotalForMonth at once (the same additions, in one pass over the units).
+    TPaymentTypeTotals GetTotalsForMonth() const;
     double GetAllExpenditureExcludingSitePurchase() const;
     double GetPreSaleRentToRepayLoansForMonth() const;
     double GetPreSaleRentNotSetToRepayLoansForMonth() const;

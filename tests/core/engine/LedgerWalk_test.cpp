@@ -226,8 +226,10 @@ void CheckMonthTotals(const TQuenScheme& scheme, const TSourceList* sources, TMi
     for (int m = 1; m <= cashflow.NumberOfPaymentCollections(); ++m) {
         const TQuenPaymentCollectionPeriod& period = *cashflow.GetPaymentCollectionForMonth(m);
         const std::string at = "month " + std::to_string(m) + " ";
+        const TPaymentTypeTotals all = period.GetTotalsForMonth();
         for (TCashflowPaymentType type : AllTypes) {
             out.Check(at + TypeName(type), period.GetTotalForMonth(type), WalkMonth(period, type));
+            out.Check(at + TypeName(type) + " of all types", all[type], WalkMonth(period, type));
             out.Check(at + "own " + TypeName(type), period.OwnTotal(type), WalkOwn(period, type));
             for (int u = 0; u < period.NumberOfUnitPaymentCollections(); ++u) {
                 const TQuenUnitPaymentCollection& c = period.GetUnitPaymentCollection(u);
@@ -251,6 +253,13 @@ void CheckMonthTotals(const TQuenScheme& scheme, const TSourceList* sources, TMi
                 }
             }
         }
+        const TMonthExpenditure expenditure = period.GetExpenditure();
+        for (TCashflowPaymentType type : {cptInitialPurchase, cptBuild, cptAdditionalBuildCosts, cptSiteCosts,
+                                          cptSaleCosts, cptBuildAndAdditionalCosts, cptMiscCosts})
+            out.Check(at + "expenditure on " + TypeName(type), expenditure.TotalOf(type), WalkMonth(period, type));
+        out.Check(at + "expenditure, read at once", expenditure.All,
+                  WalkSum(period, {cptInitialPurchase, cptBuild, cptAdditionalBuildCosts, cptSiteCosts, cptSaleCosts,
+                                   cptBuildAndAdditionalCosts, cptMiscCosts}));
         out.Check(at + "expenditure", period.GetAllExpenditure(),
                   WalkSum(period, {cptInitialPurchase, cptBuild, cptAdditionalBuildCosts, cptSiteCosts, cptSaleCosts,
                                    cptBuildAndAdditionalCosts, cptMiscCosts}));
