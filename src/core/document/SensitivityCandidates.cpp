@@ -11,9 +11,6 @@ namespace quentiva {
 
 namespace {
 
-// Longest run either side of the current value that a field accepts.
-constexpr int MaxValuesEitherSide = 1000000;
-
 // Nearest whole number, halves to even.
 double RoundHalfEven(double x) {
     if (std::fabs(x - std::trunc(x)) == 0.5) return 2.0 * std::round(x / 2.0);
@@ -21,6 +18,11 @@ double RoundHalfEven(double x) {
 }
 
 }  // namespace
+
+void CheckSensitivityValuesEitherSide(int valuesEitherSide) {
+    if (valuesEitherSide > MaxSensitivityValuesEitherSide)
+        throw EQuentivaError("Too many sensitivity values either side: " + std::to_string(valuesEitherSide));
+}
 
 double SensitivityStep(double currentValue, double incrementAmount, TQuenSensitivityType incrementType,
                        bool amountInPercentagePoints, bool wholeNumber) {
@@ -34,9 +36,9 @@ std::vector<std::string> SensitivityCandidateTexts(double currentValue, int valu
                                                    const TFormatSettings& settings) {
     std::vector<std::string> texts;
     if (valuesEitherSide < 0) return texts;  // 2N + 1 is then not positive: no candidates
-    if (valuesEitherSide > MaxValuesEitherSide)
+    if (valuesEitherSide > MaxSensitivityValuesEitherSide)
         throw EQuentivaError("Too many sensitivity values either side: " + std::to_string(valuesEitherSide) +
-                             " (at most " + std::to_string(MaxValuesEitherSide) + ")");
+                             " (at most " + std::to_string(MaxSensitivityValuesEitherSide) + ")");
     if (!std::isfinite(currentValue) || !std::isfinite(step))
         throw EQuentivaError("Cannot vary a value of " + FloatToStrGeneral(currentValue, settings) + " by " +
                              FloatToStrGeneral(step, settings));

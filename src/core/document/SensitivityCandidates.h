@@ -8,6 +8,12 @@
 
 namespace quentiva {
 
+// The longest run either side of the current value that a field accepts.
+inline constexpr int MaxSensitivityValuesEitherSide = 1000000;
+
+// Refuses a longer run: "Too many sensitivity values either side: <n>".
+void CheckSensitivityValuesEitherSide(int valuesEitherSide);
+
 // The step of a field: IncrementAmount x currentValue for a percentage step;
 // for an amount step IncrementAmount itself, or IncrementAmount / 100 when the
 // field is held as a fraction but stepped in percentage points.

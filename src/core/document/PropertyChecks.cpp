@@ -1,0 +1,30 @@
+#include "PropertyChecks.h"
+
+namespace quentiva {
+
+EQuentivaError RangeError(std::string_view property, std::string_view valueText, std::int64_t low,
+                          std::int64_t high) {
+    return EQuentivaError(std::string(property) + " " + std::string(valueText) + " is not a valid value: from " +
+                          std::to_string(low) + " to " + std::to_string(high));
+}
+
+void CheckRange(std::string_view property, std::int64_t value, std::int64_t low, std::int64_t high) {
+    if (value < low || value > high) throw RangeError(property, std::to_string(value), low, high);
+}
+
+void CheckWholeNumberRange(std::string_view property, std::int64_t value) {
+    CheckRange(property, value, -WholeNumberLimit, WholeNumberLimit);
+}
+
+void CheckBetween(std::string_view property, std::int64_t value, std::int64_t low, std::int64_t high) {
+    if (value < low || value > high)
+        throw EQuentivaError(std::string(property) + " must be between " + std::to_string(low) + " and " +
+                             std::to_string(high) + ", not " + std::to_string(value));
+}
+
+void CheckOrdinal(std::string_view property, int ordinal, std::size_t valueCount) {
+    if (ordinal < 0 || static_cast<std::size_t>(ordinal) >= valueCount)
+        throw EQuentivaError(std::string(property) + " has no value with ordinal " + std::to_string(ordinal));
+}
+
+}  // namespace quentiva

@@ -1,0 +1,81 @@
+#include "document/PropertyChecks.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "document/QuentivaError.h"
+#include "document/unQuenTypes.h"
+
+namespace quentiva {
+namespace {
+
+using ::testing::StrEq;
+using ::testing::ThrowsMessage;
+
+struct TRangeCase {
+    const char* Name;
+    std::function<void()> Check;
+    // Empty when the value is accepted.
+    std::string Message;
+};
+
+void ExpectCases(const std::vector<TRangeCase>& cases) {
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (c.Message.empty())
+            EXPECT_NO_THROW(c.Check());
+        else
+            EXPECT_THAT(c.Check, ThrowsMessage<EQuentivaError>(StrEq(c.Message)));
+    }
+}
+
+TEST(PropertyChecks, RangeNamesThePropertyTheValueAndTheLimits) {
+    const std::int64_t beyondInt = std::int64_t{1} << 40;
+    ExpectCases({
+        {"low limit", [] { CheckRange("Lag", -3, -3, 7); }, ""},
+        {"high limit", [] { CheckRange("Lag", 7, -3, 7); }, ""},
+        {"below", [] { CheckRange("Lag", -4, -3, 7); }, "Lag -4 is not a valid value: from -3 to 7"},
+        {"above", [] { CheckRange("Lag", 8, -3, 7); }, "Lag 8 is not a valid value: from -3 to 7"},
+        {"beyond 32 bits", [&] { CheckRange("SalesStartMonth", beyondInt, 0, 10); },
+         "SalesStartMonth 1099511627776 is not a valid value: from 0 to 10"},
+        {"whole number at the limit", [] { CheckWholeNumberRange("RentFreePeriod", -100000); }, ""},
+        {"whole number beyond", [] { CheckWholeNumberRange("RentFreePeriod", 100001); },
+         "RentFreePeriod 100001 is not a valid value: from -100000 to 100000"},
+        {"whole number far below", [] { CheckWholeNumberRange("DeferInMonths", -2147483647 - 1); },
+         "DeferInMonths -2147483648 is not a valid value: from -100000 to 100000"},
+    });
+    EXPECT_EQ(WholeNumberLimit, 100000);
+    EXPECT_STREQ(RangeError("UnitCount", "150000.5", -1, 1).what(),
+                 "UnitCount 150000.5 is not a valid value: from -1 to 1");
+}
+
+TEST(PropertyChecks, BetweenNamesTheLimitsBeforeTheValue) {
+    ExpectCases({
+        {"low limit", [] { CheckBetween("Month", -100000, -100000, 100000); }, ""},
+        {"high limit", [] { CheckBetween("Month", 100000, -100000, 100000); }, ""},
+        {"below", [] { CheckBetween("Month", -100001, -100000, 100000); },
+         "Month must be between -100000 and 100000, not -100001"},
+        {"above", [] { CheckBetween("PriorityIndex", 2147483647, -100000, 100000); },
+         "PriorityIndex must be between -100000 and 100000, not 2147483647"},
+    });
+}
+
+TEST(PropertyChecks, OrdinalMustHaveAValueName) {
+    ExpectCases({
+        {"first", [] { CheckOrdinal("LoanType", 0, LoanTypeNames); }, ""},
+        {"last", [] { CheckOrdinal("LoanType", 3, LoanTypeNames); }, ""},
+        {"one past the last", [] { CheckOrdinal("LoanType", 4, LoanTypeNames); },
+         "LoanType has no value with ordinal 4"},
+        {"negative", [] { CheckOrdinal("InterestPaid", -1, InterestPaidNames); },
+         "InterestPaid has no value with ordinal -1"},
+        {"count given", [] { CheckOrdinal("Basis", 10, 10); }, "Basis has no value with ordinal 10"},
+    });
+}
+
+}  // namespace
+}  // namespace quentiva
