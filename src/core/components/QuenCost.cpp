@@ -1,42 +1,13 @@
 #include "components/QuenCost.h"
 
-#include <array>
 #include <optional>
 
 #include "components/ZEBBandedCosts.h"
 #include "document/NumberFormat.h"
 #include "document/QuentivaError.h"
-#include "document/SensitivityCandidates.h"
 #include "document/TextHelpers.h"
 
 namespace quentiva {
-
-namespace {
-
-const std::string PoundSign = "\xC2\xA3";
-
-void CheckMonthRange(std::string_view property, int value) {
-    if (value < TQuenCost::MinMonth || value > TQuenCost::MaxMonth)
-        throw EQuentivaError(std::string(property) + " must be between " + std::to_string(TQuenCost::MinMonth) +
-                             " and " + std::to_string(TQuenCost::MaxMonth) + ", not " + std::to_string(value));
-}
-
-template <std::size_t N>
-void CheckOrdinal(std::string_view property, int ordinal, const std::array<std::string_view, N>&) {
-    if (ordinal < 0 || static_cast<std::size_t>(ordinal) >= N)
-        throw EQuentivaError(std::string(property) + " has no value with ordinal " + std::to_string(ordinal));
-}
-
-// Sensitivity candidates are held as text in the current number format.
-double SensitivityNumber(const std::string& text) {
-    const auto value = TextToFloat(text, CurrentFormatSettings());
-    if (!value) throw EQuentivaError("Sensitivity value \"" + text + "\" is not a number");
-    return *value;
-}
-
-std::string GeneralText(double value) { return FloatToStrGeneral(value, CurrentFormatSettings()); }
-
-}  // namespace
 
 TQuenCost::TQuenCost() { AddMonthPercentage(1, 1); }
 
@@ -63,12 +34,12 @@ void TQuenCost::SetManualTriggerType(TCostManualTriggerType value) {
 
 void TQuenCost::SetSortIndex(int value) {
     // The group numbers its lines from the largest index upwards, so the index stays bounded.
-    CheckMonthRange("SortIndex", value);
+    CheckBetween("SortIndex", value, MinMonth, MaxMonth);
     FSortIndex = value;
 }
 
 void TQuenCost::SetMonth(int value) {
-    CheckMonthRange("Month", value);
+    CheckBetween("Month", value, MinMonth, MaxMonth);
     FMonth = value;
 }
 
@@ -130,7 +101,7 @@ void TQuenCost::SetLinkedTriggerTypeFromBasis() {
 }
 
 void TQuenCost::AddMonthPercentage(int iMonth, double iPercentage) {
-    CheckMonthRange("Month allocation month", iMonth);
+    CheckBetween("Month allocation month", iMonth, MinMonth, MaxMonth);
     FstrlMonthPercentage.push_back(TMonthPercentage{iMonth, iPercentage});
 }
 
@@ -250,41 +221,23 @@ void TQuenCost::ApplyLoadingCompatibility() {
     }
 }
 
-void TQuenCost::PrepareForSensitivity(TQuenSensitivityField AFieldName, int NumberOfValuesEitherSide,
-                                      double IncrementAmount, TQuenSensitivityType IncrementType) {
-    FSensitivityValues.clear();
-    if (AFieldName != sen_Cost_Value) return;
-    FSensitivityFieldName = AFieldName;
-    FSensitivityOriginalValue = GeneralText(FAmount);
+TSensitivityStepRule TQuenCost::SensitivityStepRule(TQuenSensitivityField /*field*/) const {
     // Amount steps are in percentage points, also for a fixed sum of money.
-    const double step = SensitivityStep(FAmount, IncrementAmount, IncrementType, true, false);
-    FSensitivityValues = SensitivityCandidateTexts(FAmount, NumberOfValuesEitherSide, step, CurrentFormatSettings());
+    return {true, false};
 }
 
-void TQuenCost::RestoreOriginalValues() {
-    if (FSensitivityFieldName != sen_Cost_Value) return;
-    FAmount = SensitivityNumber(FSensitivityOriginalValue);
+void TQuenCost::ApplySensitivityText(TQuenSensitivityField /*field*/, const std::string& text) {
+    FAmount = SensitivityNumber(text);
 }
 
-void TQuenCost::ChangeToSensitivityValue(int Index) {
-    if (FSensitivityFieldName != sen_Cost_Value) return;
-    if (Index < 0 || Index >= GetNumberOfSensitivityValues())
-        throw EQuentivaError("Sensitivity value index " + std::to_string(Index) + " out of range");
-    FAmount = SensitivityNumber(FSensitivityValues[static_cast<std::size_t>(Index)]);
+std::string TQuenCost::DecoratedSensitivityValue(TQuenSensitivityField field, const std::string& text) const {
+    if (text.empty() || field != sen_Cost_Value) return text;
+    if (IsFixedAmount()) return std::string(PoundSign) + text;
+    return PercentText(SensitivityNumber(text));
 }
 
-std::string TQuenCost::GetSensitivityValueAsString(int Index) const {
-    if (Index < 0 || Index >= GetNumberOfSensitivityValues()) return {};
-    const std::string& text = FSensitivityValues[static_cast<std::size_t>(Index)];
-    if (text.empty() || FSensitivityFieldName != sen_Cost_Value) return text;
-    if (IsFixedAmount()) return PoundSign + text;
-    return GeneralText(SensitivityNumber(text) * 100) + "%";
-}
-
-double TQuenCost::GetSensitivityValue(int Index) const {
-    if (Index < 0 || Index >= GetNumberOfSensitivityValues()) return 0;
-    const auto value = TextToFloat(FSensitivityValues[static_cast<std::size_t>(Index)], CurrentFormatSettings());
-    return value ? *value * 100 : 0;
+double TQuenCost::SensitivityDisplayNumber(TQuenSensitivityField /*field*/, double value) const {
+    return value * 100;
 }
 
 void TQuenCost::GetListOfSensitivityFields(std::span<TQuenSensitivityField>) const {
@@ -296,19 +249,10 @@ void TQuenCost::GetListOfSensitivityFields(std::vector<std::string>& oList) cons
     oList.push_back(SensitivityFieldToText(sen_Cost_Value));
 }
 
-void TQuenCost::RemoveSensitivityValuesLow(int) {
-    // A cost's candidate list is never trimmed.
-}
-
-void TQuenCost::PrepareForSensitivity2Fields(TQuenSensitivityField, TQuenSensitivityField, int, double, double,
-                                             TQuenSensitivityType, TQuenSensitivityType) {
-    // A cost is varied only in the first slot.
-}
-
 std::string TQuenCost::GetOriginalValueForFieldAsString(TQuenSensitivityField iField) const {
     if (iField != sen_Cost_Value) return {};
-    if (IsFixedAmount()) return PoundSign + GeneralText(FAmount);
-    return GeneralText(FAmount * 100) + "%";
+    if (IsFixedAmount()) return std::string(PoundSign) + FloatToStrGeneral(FAmount);
+    return PercentText(FAmount);
 }
 
 std::string TQuenCost::IsOriginalValueForFieldZero(TQuenSensitivityField) const {

@@ -7,7 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "document/PropertyChecks.h"
 #include "document/PublishedProperties.h"
+#include "document/SensitivitySlots.h"
 #include "document/unQuenInterfaces.h"
 #include "document/unQuenTypes.h"
 
@@ -22,11 +24,11 @@ struct TMonthPercentage {
     double Percentage = 0;
 };
 
-class TQuenCost : public IQuenSensitivity, public IQuenStorage {
+class TQuenCost : public TSingleSensitivitySlot, public IQuenStorage {
 public:
     // Months of the allocation, like every month count, lie in this range.
-    static constexpr int MinMonth = -100000;
-    static constexpr int MaxMonth = 100000;
+    static constexpr int MinMonth = -WholeNumberLimit;
+    static constexpr int MaxMonth = WholeNumberLimit;
 
     TQuenCost();
     TQuenCost(const TQuenCost&) = delete;
@@ -105,28 +107,11 @@ public:
     void PopulateFromFile(const TSectionList& sections) override;
     std::string DisplayName() const override { return FCostName; }
 
-    // IQuenSensitivity: one field, the amount; there is no second slot.
-    void PrepareForSensitivity(TQuenSensitivityField AFieldName, int NumberOfValuesEitherSide, double IncrementAmount,
-                               TQuenSensitivityType IncrementType) override;
-    void RestoreOriginalValues() override;
-    void ChangeToSensitivityValue(int Index) override;
-    std::string GetSensitivityValueAsString(int Index) const override;
-    double GetSensitivityValue(int Index) const override;
+    // IQuenSensitivity: one field, the amount, in slot 1 only (the slot operations come
+    // from TSingleSensitivitySlot).
     int GetNumberOfSensitivityFields() const override { return 1; }
     void GetListOfSensitivityFields(std::span<TQuenSensitivityField> ASensitivityFieldList) const override;
     void GetListOfSensitivityFields(std::vector<std::string>& oList) const override;
-    int GetNumberOfSensitivityValues() const override { return static_cast<int>(FSensitivityValues.size()); }
-    void RemoveSensitivityValuesLow(int iNewTotal) override;
-    void PrepareForSensitivity2Fields(TQuenSensitivityField AFieldName1, TQuenSensitivityField AFieldName2,
-                                      int NumberOfValuesEitherSide, double IncrementAmount1, double IncrementAmount2,
-                                      TQuenSensitivityType IncrementType1,
-                                      TQuenSensitivityType IncrementType2) override;
-    void RestoreOriginalValuesField2() override {}
-    void ChangeToSensitivityValueField2(int) override {}
-    std::string GetSensitivityValueAsStringField2(int) const override { return {}; }
-    double GetSensitivityValueField2(int) const override { return 0; }
-    int GetNumberOfSensitivityValuesField2() const override { return 0; }
-    void RemoveSensitivityValues2Low(int) override {}
     std::string GetOriginalValueForFieldAsString(TQuenSensitivityField iField) const override;
     std::string IsOriginalValueForFieldZero(TQuenSensitivityField iField) const override;
 
@@ -148,11 +133,15 @@ private:
     std::vector<TMonthPercentage> FstrlMonthPercentage;
     TQuenCostGroup* FParentCostGroup = nullptr;
 
-    TQuenSensitivityField FSensitivityFieldName = sen_NO_FIELD;
-    std::string FSensitivityOriginalValue;
-    std::vector<std::string> FSensitivityValues;
-
     void ApplyLoadingCompatibility();
+
+    // Sensitivity hooks
+    bool AcceptsSensitivityField(TQuenSensitivityField field) const override { return field == sen_Cost_Value; }
+    double SensitivityFieldValue(TQuenSensitivityField) const override { return FAmount; }
+    TSensitivityStepRule SensitivityStepRule(TQuenSensitivityField field) const override;
+    void ApplySensitivityText(TQuenSensitivityField field, const std::string& text) override;
+    std::string DecoratedSensitivityValue(TQuenSensitivityField field, const std::string& text) const override;
+    double SensitivityDisplayNumber(TQuenSensitivityField field, double value) const override;
 };
 
 }  // namespace quentiva

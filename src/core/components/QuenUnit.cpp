@@ -7,27 +7,15 @@
 #include "document/NumberFormat.h"
 #include "document/QuentivaError.h"
 #include "document/SensitivityCandidates.h"
+#include "document/SensitivitySlots.h"
 #include "document/TextHelpers.h"
 
 namespace quentiva {
 
 namespace {
 
-constexpr std::string_view PoundSign = "\xC2\xA3";
 constexpr std::string_view SectionStart = "[*UNIT]";
 constexpr std::string_view SectionEnd = "[*UNIT_END]";
-// Longest run either side that the candidate generator accepts.
-constexpr int MaxValuesEitherSide = 1000000;
-
-void CheckRange(std::string_view property, std::int64_t value, std::int64_t low, std::int64_t high) {
-    if (value < low || value > high)
-        throw EQuentivaError(std::string(property) + " " + std::to_string(value) + " is not a valid value: from " +
-                             std::to_string(low) + " to " + std::to_string(high));
-}
-
-void CheckMonthRange(std::string_view property, std::int64_t value) {
-    CheckRange(property, value, -TQuenUnit::MonthLimit, TQuenUnit::MonthLimit);
-}
 
 // A whole number from a candidate, halves to even as the candidates' steps are;
 // the property's setter then checks its own range.
@@ -36,28 +24,6 @@ int RoundedWhole(std::string_view property, double value) {
     if (!std::isfinite(rounded) || std::fabs(rounded) > 1e9)
         throw EQuentivaError(std::string(property) + " " + FloatToStrGeneral(value) + " is not a valid value");
     return static_cast<int>(rounded);
-}
-
-bool IsAcceptedField(TQuenSensitivityField field) {
-    return field == sen_BuildDuration || field == sen_BuildCost || field == sen_ValuationYield ||
-           field == sen_BuildMonthStart;
-}
-
-double NumberAt(const std::vector<std::string>& values, int index) {
-    if (index < 0 || static_cast<std::size_t>(index) >= values.size()) return 0;
-    return TextToFloat(values[static_cast<std::size_t>(index)]).value_or(0.0);
-}
-
-const std::string& TextAt(const std::vector<std::string>& values, int index) {
-    if (index < 0 || static_cast<std::size_t>(index) >= values.size())
-        throw EQuentivaError("Sensitivity value index " + std::to_string(index) + " is out of range");
-    return values[static_cast<std::size_t>(index)];
-}
-
-void RemoveLow(std::vector<std::string>& values, int newTotal) {
-    if (newTotal < 0) newTotal = 0;
-    const auto total = static_cast<std::size_t>(newTotal);
-    if (values.size() > total) values.erase(values.begin(), values.end() - static_cast<std::ptrdiff_t>(total));
 }
 
 class TLoadingScope {
@@ -134,7 +100,7 @@ std::int64_t TQuenUnit::TrackedSalesStart(std::int64_t buildStart, std::int64_t 
 
 void TQuenUnit::CheckTrackedSalesStart(std::int64_t buildStart, std::int64_t duration) const {
     // Refuse a build timing whose derived sale start the sale start could not hold.
-    if (FSalesStartTracksBuildEnd) CheckMonthRange("SalesStartMonth", TrackedSalesStart(buildStart, duration));
+    if (FSalesStartTracksBuildEnd) CheckWholeNumberRange("SalesStartMonth", TrackedSalesStart(buildStart, duration));
 }
 
 void TQuenUnit::UpdateSalesStartFromBuild() {
@@ -151,7 +117,7 @@ void TQuenUnit::SetBuildDurationMonths(int value) {
 }
 
 void TQuenUnit::SetBuildMonthStart(int value) {
-    CheckMonthRange("BuildMonthStart", value);
+    CheckWholeNumberRange("BuildMonthStart", value);
     CheckTrackedSalesStart(value, FBuildDurationMonths);
     FBuildMonthStart = value;
     UpdateSalesStartFromBuild();
@@ -169,17 +135,17 @@ void TQuenUnit::SetBuildTotal(double value) {
 }
 
 void TQuenUnit::SetSalesDurationMonth(int value) {
-    CheckMonthRange("SalesDurationMonth", value);
+    CheckWholeNumberRange("SalesDurationMonth", value);
     FSalesDurationMonth = value;
 }
 
 void TQuenUnit::SetSalesStartMonth(int value) {
-    CheckMonthRange("SalesStartMonth", value);
+    CheckWholeNumberRange("SalesStartMonth", value);
     FSalesStartMonth = value;
 }
 
 void TQuenUnit::SetSalesStartLag(int value) {
-    CheckMonthRange("SalesStartLag", value);
+    CheckWholeNumberRange("SalesStartLag", value);
     FSalesStartLag = value;
 }
 
@@ -212,7 +178,7 @@ void TQuenUnit::SetValuationBasis(TDevValuationType value) {
 }
 
 void TQuenUnit::SetRentFreePeriod(int value) {
-    CheckMonthRange("RentFreePeriod", value);
+    CheckWholeNumberRange("RentFreePeriod", value);
     FRentFreePeriod = value;
 }
 
@@ -232,7 +198,7 @@ void TQuenUnit::SetSalesAdvancedView(bool value) {
 }
 
 void TQuenUnit::SetHeadLeaseYearsRemaining(int value) {
-    CheckMonthRange("HeadLeaseYearsRemaining", value);
+    CheckWholeNumberRange("HeadLeaseYearsRemaining", value);
     FHeadLeaseYearsRemaining = value;
 }
 
@@ -384,121 +350,67 @@ std::string TQuenUnit::DisplayName() const {
 
 // ---- Sensitivity ----
 
-void TQuenUnit::PrepareSlot(TQuenSensitivityField field, int valuesEitherSide, double incrementAmount,
-                            TQuenSensitivityType incrementType, TQuenSensitivityField& slotField,
-                            std::string& slotOriginal, std::vector<std::string>& slotValues) {
-    double base = 0;
-    const bool accepted = IsAcceptedField(field);
-    if (accepted) {
-        switch (field) {
-            case sen_BuildDuration: base = FBuildDurationMonths; break;
-            case sen_BuildCost: base = FBuildRate; break;
-            case sen_ValuationYield: base = FValuationYield; break;
-            default: base = FBuildMonthStart; break;
-        }
-        slotField = field;
-        slotOriginal = FloatToStrGeneral(base);
-    }
-    slotValues.clear();
-    if (!accepted) return;
-    const bool wholeMonths = field == sen_BuildDuration || field == sen_BuildMonthStart;
-    // The yield is held as a fraction but stepped in percentage points.
-    const double step =
-        SensitivityStep(base, incrementAmount, incrementType, field == sen_ValuationYield, wholeMonths);
-    if (field != sen_BuildMonthStart) {
-        slotValues = SensitivityCandidateTexts(base, valuesEitherSide, step);
-        return;
-    }
-    // Start months outside 0 .. current end month - 1 are offered as month 0; the run is not clipped.
-    if (valuesEitherSide < 0) return;
-    if (valuesEitherSide > MaxValuesEitherSide)
-        throw EQuentivaError("Too many sensitivity values either side: " + std::to_string(valuesEitherSide));
-    const std::int64_t count = 2 * static_cast<std::int64_t>(valuesEitherSide) + 1;
-    const auto endMonth = static_cast<double>(BuildMonthEnd());
-    slotValues.reserve(static_cast<std::size_t>(count));
-    double v = base - valuesEitherSide * step;
-    for (std::int64_t i = 0; i < count; ++i) {
-        slotValues.push_back((v >= 0 && v < endMonth) ? FloatToStrGeneral(v) : std::string("0"));
-        v += step;
+bool TQuenUnit::AcceptsSensitivityField(TQuenSensitivityField field) const {
+    return field == sen_BuildDuration || field == sen_BuildCost || field == sen_ValuationYield ||
+           field == sen_BuildMonthStart;
+}
+
+double TQuenUnit::SensitivityFieldValue(TQuenSensitivityField field) const {
+    switch (field) {
+        case sen_BuildDuration: return FBuildDurationMonths;
+        case sen_BuildCost: return FBuildRate;
+        case sen_ValuationYield: return FValuationYield;
+        default: return FBuildMonthStart;
     }
 }
 
+TSensitivityStepRule TQuenUnit::SensitivityStepRule(TQuenSensitivityField field) const {
+    // The yield is held as a fraction but stepped in percentage points.
+    return {field == sen_ValuationYield, field == sen_BuildDuration || field == sen_BuildMonthStart};
+}
+
+std::vector<std::string> TQuenUnit::SensitivityCandidates(TQuenSensitivityField field, double value,
+                                                          int valuesEitherSide, double step) const {
+    if (field != sen_BuildMonthStart)
+        return TSensitivitySlots::SensitivityCandidates(field, value, valuesEitherSide, step);
+    // Start months outside 0 .. current end month - 1 are offered as month 0; the run is not clipped.
+    std::vector<std::string> values;
+    if (valuesEitherSide < 0) return values;
+    CheckSensitivityValuesEitherSide(valuesEitherSide);
+    const std::int64_t count = 2 * static_cast<std::int64_t>(valuesEitherSide) + 1;
+    const auto endMonth = static_cast<double>(BuildMonthEnd());
+    values.reserve(static_cast<std::size_t>(count));
+    double v = value - valuesEitherSide * step;
+    for (std::int64_t i = 0; i < count; ++i) {
+        values.push_back((v >= 0 && v < endMonth) ? FloatToStrGeneral(v) : std::string("0"));
+        v += step;
+    }
+    return values;
+}
+
 void TQuenUnit::ApplySensitivityText(TQuenSensitivityField field, const std::string& text) {
-    if (!IsAcceptedField(field)) return;
-    const auto number = TextToFloat(text);
-    if (!number) throw EQuentivaError("\"" + text + "\" is not a valid sensitivity value");
+    const double number = ValidSensitivityNumber(text);
     switch (field) {
-        case sen_BuildDuration: SetBuildDurationMonths(RoundedWhole("BuildDurationMonths", *number)); break;
-        case sen_BuildCost: SetBuildRate(*number); break;
-        case sen_ValuationYield: SetValuationYield(*number); break;
-        case sen_BuildMonthStart: SetBuildMonthStart(RoundedWhole("BuildMonthStart", *number)); break;
+        case sen_BuildDuration: SetBuildDurationMonths(RoundedWhole("BuildDurationMonths", number)); break;
+        case sen_BuildCost: SetBuildRate(number); break;
+        case sen_ValuationYield: SetValuationYield(number); break;
+        case sen_BuildMonthStart: SetBuildMonthStart(RoundedWhole("BuildMonthStart", number)); break;
         default: break;
     }
 }
 
-std::string TQuenUnit::DecoratedValue(TQuenSensitivityField field, const std::string& text) const {
+std::string TQuenUnit::DecoratedSensitivityValue(TQuenSensitivityField field, const std::string& text) const {
     switch (field) {
         case sen_BuildDuration: return text + " mths";
         case sen_BuildCost: return std::string(PoundSign) + text + " /sq ft";
-        case sen_ValuationYield: return FloatToStrGeneral(TextToFloat(text).value_or(0.0) * 100) + "%";
+        case sen_ValuationYield: return PercentText(TextToFloat(text).value_or(0.0));
         case sen_BuildMonthStart: return "Month " + text;
         default: return text;
     }
 }
 
-void TQuenUnit::PrepareForSensitivity(TQuenSensitivityField AFieldName, int NumberOfValuesEitherSide,
-                                      double IncrementAmount, TQuenSensitivityType IncrementType) {
-    PrepareSlot(AFieldName, NumberOfValuesEitherSide, IncrementAmount, IncrementType, FSensitivityFieldName,
-                FSensitivityOriginalValue, FSensitivityValues);
-}
-
-void TQuenUnit::PrepareForSensitivity2Fields(TQuenSensitivityField AFieldName1, TQuenSensitivityField AFieldName2,
-                                             int NumberOfValuesEitherSide, double IncrementAmount1,
-                                             double IncrementAmount2, TQuenSensitivityType IncrementType1,
-                                             TQuenSensitivityType IncrementType2) {
-    // The aggregates prepare slot 2 alone and must leave slot 1 exactly as it was.
-    if (AFieldName1 != sen_NO_FIELD)
-        PrepareSlot(AFieldName1, NumberOfValuesEitherSide, IncrementAmount1, IncrementType1, FSensitivityFieldName,
-                    FSensitivityOriginalValue, FSensitivityValues);
-    PrepareSlot(AFieldName2, NumberOfValuesEitherSide, IncrementAmount2, IncrementType2, FSensitivityFieldName2,
-                FSensitivityOriginalValue2, FSensitivityValues2);
-}
-
-void TQuenUnit::RestoreOriginalValues() {
-    if (FSensitivityFieldName != sen_NO_FIELD) ApplySensitivityText(FSensitivityFieldName, FSensitivityOriginalValue);
-}
-
-void TQuenUnit::RestoreOriginalValuesField2() {
-    if (FSensitivityFieldName2 != sen_NO_FIELD)
-        ApplySensitivityText(FSensitivityFieldName2, FSensitivityOriginalValue2);
-}
-
-void TQuenUnit::ChangeToSensitivityValue(int Index) {
-    ApplySensitivityText(FSensitivityFieldName, TextAt(FSensitivityValues, Index));
-}
-
-void TQuenUnit::ChangeToSensitivityValueField2(int Index) {
-    ApplySensitivityText(FSensitivityFieldName2, TextAt(FSensitivityValues2, Index));
-}
-
-std::string TQuenUnit::GetSensitivityValueAsString(int Index) const {
-    if (Index < 0 || static_cast<std::size_t>(Index) >= FSensitivityValues.size()) return {};
-    return DecoratedValue(FSensitivityFieldName, FSensitivityValues[static_cast<std::size_t>(Index)]);
-}
-
-std::string TQuenUnit::GetSensitivityValueAsStringField2(int Index) const {
-    if (Index < 0 || static_cast<std::size_t>(Index) >= FSensitivityValues2.size()) return {};
-    return DecoratedValue(FSensitivityFieldName2, FSensitivityValues2[static_cast<std::size_t>(Index)]);
-}
-
-double TQuenUnit::GetSensitivityValue(int Index) const {
-    const double value = NumberAt(FSensitivityValues, Index);
-    return FSensitivityFieldName == sen_ValuationYield ? value * 100 : value;
-}
-
-double TQuenUnit::GetSensitivityValueField2(int Index) const {
-    const double value = NumberAt(FSensitivityValues2, Index);
-    return FSensitivityFieldName2 == sen_ValuationYield ? value * 100 : value;
+double TQuenUnit::SensitivityDisplayNumber(TQuenSensitivityField field, double value) const {
+    return field == sen_ValuationYield ? value * 100 : value;
 }
 
 int TQuenUnit::GetNumberOfSensitivityFields() const { return FCapitalisedValuation ? 4 : 3; }
@@ -518,20 +430,12 @@ void TQuenUnit::GetListOfSensitivityFields(std::vector<std::string>& oList) cons
     if (FCapitalisedValuation) oList.push_back(SensitivityFieldToText(sen_ValuationYield));
 }
 
-int TQuenUnit::GetNumberOfSensitivityValues() const { return static_cast<int>(FSensitivityValues.size()); }
-
-int TQuenUnit::GetNumberOfSensitivityValuesField2() const { return static_cast<int>(FSensitivityValues2.size()); }
-
-void TQuenUnit::RemoveSensitivityValuesLow(int iNewTotal) { RemoveLow(FSensitivityValues, iNewTotal); }
-
-void TQuenUnit::RemoveSensitivityValues2Low(int iNewTotal) { RemoveLow(FSensitivityValues2, iNewTotal); }
-
 std::string TQuenUnit::GetOriginalValueForFieldAsString(TQuenSensitivityField iField) const {
     switch (iField) {
-        case sen_BuildDuration: return DecoratedValue(iField, FloatToStrGeneral(FBuildDurationMonths));
-        case sen_BuildCost: return DecoratedValue(iField, FloatToStrGeneral(FBuildRate));
-        case sen_ValuationYield: return FloatToStrGeneral(FValuationYield * 100) + "%";
-        case sen_BuildMonthStart: return DecoratedValue(iField, FloatToStrGeneral(FBuildMonthStart));
+        case sen_BuildDuration: return DecoratedSensitivityValue(iField, FloatToStrGeneral(FBuildDurationMonths));
+        case sen_BuildCost: return DecoratedSensitivityValue(iField, FloatToStrGeneral(FBuildRate));
+        case sen_ValuationYield: return PercentText(FValuationYield);
+        case sen_BuildMonthStart: return DecoratedSensitivityValue(iField, FloatToStrGeneral(FBuildMonthStart));
         default: return {};
     }
 }

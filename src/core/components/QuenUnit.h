@@ -9,18 +9,20 @@
 
 #include "QuenUnitSalesManager.h"
 #include "ZEBSCurve.h"
+#include "document/PropertyChecks.h"
 #include "document/PublishedProperties.h"
+#include "document/SensitivitySlots.h"
 #include "document/unQuenInterfaces.h"
 #include "document/unQuenTypes.h"
 
 namespace quentiva {
 
-class TQuenUnit : public IQuenSensitivity, public IQuenStorage {
+class TQuenUnit : public TSensitivitySlots, public IQuenStorage {
 public:
     // Whole-month and count properties accept -MonthLimit..MonthLimit; the build
     // duration at most MaxBuildDuration. Setters refuse other values with
     // EQuentivaError and keep their value.
-    static constexpr int MonthLimit = 100000;
+    static constexpr int MonthLimit = WholeNumberLimit;
     static constexpr int MaxBuildDuration = TZEBSCurve::MaxPeriods;
 
     TQuenUnit();
@@ -130,38 +132,12 @@ public:
     void PopulateFromFile(const TSectionList& sections) override;
     std::string DisplayName() const override;
 
-    // ---- IQuenSensitivity, slot 1 ----
-    void PrepareForSensitivity(TQuenSensitivityField AFieldName, int NumberOfValuesEitherSide, double IncrementAmount,
-                               TQuenSensitivityType IncrementType) override;
-    void RestoreOriginalValues() override;
-    void ChangeToSensitivityValue(int Index) override;
-    std::string GetSensitivityValueAsString(int Index) const override;
-    double GetSensitivityValue(int Index) const override;
+    // ---- IQuenSensitivity (the slot operations come from TSensitivitySlots) ----
     int GetNumberOfSensitivityFields() const override;
     void GetListOfSensitivityFields(std::span<TQuenSensitivityField> ASensitivityFieldList) const override;
     void GetListOfSensitivityFields(std::vector<std::string>& oList) const override;
-    int GetNumberOfSensitivityValues() const override;
-    void RemoveSensitivityValuesLow(int iNewTotal) override;
-
-    void PrepareForSensitivity2Fields(TQuenSensitivityField AFieldName1, TQuenSensitivityField AFieldName2,
-                                      int NumberOfValuesEitherSide, double IncrementAmount1, double IncrementAmount2,
-                                      TQuenSensitivityType IncrementType1,
-                                      TQuenSensitivityType IncrementType2) override;
-
-    // ---- IQuenSensitivity, slot 2 ----
-    void RestoreOriginalValuesField2() override;
-    void ChangeToSensitivityValueField2(int Index) override;
-    std::string GetSensitivityValueAsStringField2(int Index) const override;
-    double GetSensitivityValueField2(int Index) const override;
-    int GetNumberOfSensitivityValuesField2() const override;
-    void RemoveSensitivityValues2Low(int iNewTotal) override;
-
     std::string GetOriginalValueForFieldAsString(TQuenSensitivityField iField) const override;
     std::string IsOriginalValueForFieldZero(TQuenSensitivityField iField) const override;
-
-    // The field each slot varies (sen_NO_FIELD until a slot is prepared with a field it accepts).
-    TQuenSensitivityField SensitivityFieldName() const { return FSensitivityFieldName; }
-    TQuenSensitivityField SensitivityFieldName2() const { return FSensitivityFieldName2; }
 
 private:
     // The sale start month that tracking would give for a build start and duration.
@@ -170,11 +146,15 @@ private:
     void UpdateSalesStartFromBuild();
     double ValuationPeriodRate() const;
 
-    void PrepareSlot(TQuenSensitivityField field, int valuesEitherSide, double incrementAmount,
-                     TQuenSensitivityType incrementType, TQuenSensitivityField& slotField, std::string& slotOriginal,
-                     std::vector<std::string>& slotValues);
-    void ApplySensitivityText(TQuenSensitivityField field, const std::string& text);
-    std::string DecoratedValue(TQuenSensitivityField field, const std::string& text) const;
+    // ---- Sensitivity hooks ----
+    bool AcceptsSensitivityField(TQuenSensitivityField field) const override;
+    double SensitivityFieldValue(TQuenSensitivityField field) const override;
+    TSensitivityStepRule SensitivityStepRule(TQuenSensitivityField field) const override;
+    std::vector<std::string> SensitivityCandidates(TQuenSensitivityField field, double value, int valuesEitherSide,
+                                                   double step) const override;
+    void ApplySensitivityText(TQuenSensitivityField field, const std::string& text) override;
+    std::string DecoratedSensitivityValue(TQuenSensitivityField field, const std::string& text) const override;
+    double SensitivityDisplayNumber(TQuenSensitivityField field, double value) const override;
 
     int FBuildDurationMonths = 6;
     int FBuildMonthStart = 0;
@@ -212,13 +192,6 @@ private:
     TZEBSCurve FSCurve;
     // True while the unit reads its own property lines: suppresses the derived area updates.
     bool FLoading = false;
-
-    TQuenSensitivityField FSensitivityFieldName = sen_NO_FIELD;
-    TQuenSensitivityField FSensitivityFieldName2 = sen_NO_FIELD;
-    std::string FSensitivityOriginalValue;
-    std::string FSensitivityOriginalValue2;
-    std::vector<std::string> FSensitivityValues;
-    std::vector<std::string> FSensitivityValues2;
 };
 
 }  // namespace quentiva

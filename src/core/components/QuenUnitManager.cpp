@@ -4,7 +4,10 @@
 #include <string_view>
 
 #include "document/NumberFormat.h"
+#include "document/PropertyChecks.h"
 #include "document/QuentivaError.h"
+#include "document/SensitivityCandidates.h"
+#include "document/SensitivitySlots.h"
 #include "document/TextHelpers.h"
 
 namespace quentiva {
@@ -15,14 +18,6 @@ constexpr std::string_view SectionStart = "[*UNIT_MANAGER]";
 constexpr std::string_view SectionEnd = "[*UNIT_MANAGER_END]";
 constexpr std::string_view UnitSection = "[*UNIT]";
 constexpr std::string_view UnitEndSection = "[*UNIT_END]";
-// Longest run either side that the candidate generator accepts.
-constexpr int MaxValuesEitherSide = 1000000;
-
-void CheckMonthRange(std::string_view property, int value) {
-    if (value < -TQuenUnit::MonthLimit || value > TQuenUnit::MonthLimit)
-        throw EQuentivaError(std::string(property) + " " + std::to_string(value) + " is not a valid value: from " +
-                             std::to_string(-TQuenUnit::MonthLimit) + " to " + std::to_string(TQuenUnit::MonthLimit));
-}
 
 }  // namespace
 
@@ -144,9 +139,9 @@ void TQuenUnitManagerBase::SetInflationFields(TQuenInflation value) {
 
 void TQuenUnitManagerBase::SetSalesDetails(int SalesStartMonth, int SalesDuration, int SalesLag, bool UseSalesLag) {
     // Checked before any unit changes, so a refused value leaves every unit as it was.
-    CheckMonthRange("SalesStartMonth", SalesStartMonth);
-    CheckMonthRange("SalesDurationMonth", SalesDuration);
-    CheckMonthRange("SalesStartLag", SalesLag);
+    CheckWholeNumberRange("SalesStartMonth", SalesStartMonth);
+    CheckWholeNumberRange("SalesDurationMonth", SalesDuration);
+    CheckWholeNumberRange("SalesStartLag", SalesLag);
     for (auto& unit : Units()) {
         unit->SetSalesStartTracksBuildEnd(UseSalesLag);
         unit->SetSalesDurationMonth(SalesDuration);
@@ -157,7 +152,7 @@ void TQuenUnitManagerBase::SetSalesDetails(int SalesStartMonth, int SalesDuratio
 
 void TQuenUnitManagerBase::SetHeadLeaseDetails(bool iIsLeasehold, double iGRAmount, TGroundRentAmountType iGRType,
                                                int iHeadLeaseYearsRemaining) {
-    if (iIsLeasehold) CheckMonthRange("HeadLeaseYearsRemaining", iHeadLeaseYearsRemaining);
+    if (iIsLeasehold) CheckWholeNumberRange("HeadLeaseYearsRemaining", iHeadLeaseYearsRemaining);
     double totalERV = 0;
     if (iGRType == gratAmount)
         for (const auto& unit : Units())
@@ -289,8 +284,7 @@ bool TQuenUnitManagerBase::CollidesWith(const IQuenSensitivity* iObj, TQuenSensi
 
 std::vector<std::string> TQuenUnitManagerBase::PercentageSteps(int valuesEitherSide, double incrementAmount) {
     if (valuesEitherSide <= 0) return {"0"};
-    if (valuesEitherSide > MaxValuesEitherSide)
-        throw EQuentivaError("Too many sensitivity values either side: " + std::to_string(valuesEitherSide));
+    CheckSensitivityValuesEitherSide(valuesEitherSide);
     std::vector<std::string> values;
     values.reserve(2 * static_cast<std::size_t>(valuesEitherSide) + 1);
     for (int k = -valuesEitherSide; k <= valuesEitherSide; ++k) {
@@ -352,13 +346,11 @@ void TQuenUnitManagerBase::RestoreOriginalValuesField2() {
 }
 
 double TQuenUnitManagerBase::GetSensitivityValue(int Index) const {
-    if (Index < 0 || static_cast<std::size_t>(Index) >= FSensitivityValues.size()) return 0;
-    return TextToFloat(FSensitivityValues[static_cast<std::size_t>(Index)]).value_or(0.0) * 100;
+    return SensitivityNumberAt(FSensitivityValues, Index) * 100;
 }
 
 double TQuenUnitManagerBase::GetSensitivityValueField2(int Index) const {
-    if (Index < 0 || static_cast<std::size_t>(Index) >= FSensitivityValues2.size()) return 0;
-    return TextToFloat(FSensitivityValues2[static_cast<std::size_t>(Index)]).value_or(0.0) * 100;
+    return SensitivityNumberAt(FSensitivityValues2, Index) * 100;
 }
 
 std::string TQuenUnitManagerBase::GetSensitivityValueAsString(int Index) const {

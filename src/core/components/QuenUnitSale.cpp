@@ -5,53 +5,23 @@
 
 #include "document/NumberFormat.h"
 #include "document/QuentivaError.h"
-#include "document/SensitivityCandidates.h"
+#include "document/PropertyChecks.h"
+#include "document/SensitivitySlots.h"
 #include "document/TextHelpers.h"
 
 namespace quentiva {
 
 namespace {
 
-constexpr std::string_view PoundSign = "\xC2\xA3";
 constexpr std::string_view SectionStart = "[*UNITSALE]";
 constexpr std::string_view SectionEnd = "[*UNITSALE_END]";
-constexpr int CountLimit = 100000;
-
-void CheckCountRange(std::string_view property, long long value) {
-    if (value < -CountLimit || value > CountLimit)
-        throw EQuentivaError(std::string(property) + " " + std::to_string(value) +
-                             " is not a valid value: from -100000 to 100000");
-}
 
 // A whole number from a candidate, halves to even as the candidates' steps are.
 int RoundedCount(std::string_view property, double value) {
     const double rounded = std::nearbyint(value);
-    if (!std::isfinite(rounded) || rounded < -CountLimit || rounded > CountLimit)
-        throw EQuentivaError(std::string(property) + " " + FloatToStrGeneral(value) +
-                             " is not a valid value: from -100000 to 100000");
+    if (!std::isfinite(rounded) || rounded < -WholeNumberLimit || rounded > WholeNumberLimit)
+        throw RangeError(property, FloatToStrGeneral(value), -WholeNumberLimit, WholeNumberLimit);
     return static_cast<int>(rounded);
-}
-
-bool IsAcceptedField(TQuenSensitivityField field) {
-    return field == sen_ERVpsf || field == sen_Sale_ValueTotal || field == sen_ValuePerUnit ||
-           field == sen_Sale_NumOfUnits || field == sen_All_Units_Sale_Value;
-}
-
-double NumberAt(const std::vector<std::string>& values, int index) {
-    if (index < 0 || static_cast<std::size_t>(index) >= values.size()) return 0;
-    return TextToFloat(values[static_cast<std::size_t>(index)]).value_or(0.0);
-}
-
-const std::string& TextAt(const std::vector<std::string>& values, int index) {
-    if (index < 0 || static_cast<std::size_t>(index) >= values.size())
-        throw EQuentivaError("Sensitivity value index " + std::to_string(index) + " is out of range");
-    return values[static_cast<std::size_t>(index)];
-}
-
-void RemoveLow(std::vector<std::string>& values, int newTotal) {
-    if (newTotal < 0) newTotal = 0;
-    const auto total = static_cast<std::size_t>(newTotal);
-    if (values.size() > total) values.erase(values.begin(), values.end() - static_cast<std::ptrdiff_t>(total));
 }
 
 }  // namespace
@@ -74,7 +44,7 @@ const TPropertyTable<TQuenUnitSale>& TQuenUnitSale::PublishedProperties() {
 }
 
 void TQuenUnitSale::SetUnitCount(int value) {
-    CheckCountRange("UnitCount", value);
+    CheckWholeNumberRange("UnitCount", value);
     FUnitCount = value;
 }
 
@@ -122,44 +92,38 @@ void TQuenUnitSale::PopulateFromFile(const TSectionList& sections) {
 
 // ---- Sensitivity ----
 
-void TQuenUnitSale::PrepareSlot(TQuenSensitivityField field, int valuesEitherSide, double incrementAmount,
-                                TQuenSensitivityType incrementType, TQuenSensitivityField& slotField,
-                                std::string& slotOriginal, std::vector<std::string>& slotValues) {
-    double base = 0;
-    const bool accepted = IsAcceptedField(field);
-    if (accepted) {
-        switch (field) {
-            case sen_ValuePerUnit: base = FValuePerUnit; break;
-            case sen_Sale_NumOfUnits: base = FUnitCount; break;
-            case sen_All_Units_Sale_Value: base = EnteredValue(); break;
-            default: base = FRate; break;
-        }
-        slotField = field;
-        slotOriginal = FloatToStrGeneral(base);
+bool TQuenUnitSale::AcceptsSensitivityField(TQuenSensitivityField field) const {
+    return field == sen_ERVpsf || field == sen_Sale_ValueTotal || field == sen_ValuePerUnit ||
+           field == sen_Sale_NumOfUnits || field == sen_All_Units_Sale_Value;
+}
+
+double TQuenUnitSale::SensitivityFieldValue(TQuenSensitivityField field) const {
+    switch (field) {
+        case sen_ValuePerUnit: return FValuePerUnit;
+        case sen_Sale_NumOfUnits: return FUnitCount;
+        case sen_All_Units_Sale_Value: return EnteredValue();
+        default: return FRate;
     }
-    slotValues.clear();
-    if (!accepted) return;
+}
+
+TSensitivityStepRule TQuenUnitSale::SensitivityStepRule(TQuenSensitivityField field) const {
     // No line field is held as a fraction, so an amount step is used as given.
-    const double step =
-        SensitivityStep(base, incrementAmount, incrementType, false, field == sen_Sale_NumOfUnits);
-    slotValues = SensitivityCandidateTexts(base, valuesEitherSide, step);
+    return {false, field == sen_Sale_NumOfUnits};
 }
 
 void TQuenUnitSale::ApplySensitivityText(TQuenSensitivityField field, const std::string& text) {
-    if (!IsAcceptedField(field)) return;
-    const auto number = TextToFloat(text);
-    if (!number) throw EQuentivaError("\"" + text + "\" is not a valid sensitivity value");
+    const double number = ValidSensitivityNumber(text);
     switch (field) {
         case sen_ERVpsf:
-        case sen_Sale_ValueTotal: SetRate(*number); break;
-        case sen_ValuePerUnit: SetValuePerUnit(*number); break;
-        case sen_Sale_NumOfUnits: SetUnitCount(RoundedCount("UnitCount", *number)); break;
-        case sen_All_Units_Sale_Value: SetEnteredValue(*number); break;
+        case sen_Sale_ValueTotal: SetRate(number); break;
+        case sen_ValuePerUnit: SetValuePerUnit(number); break;
+        case sen_Sale_NumOfUnits: SetUnitCount(RoundedCount("UnitCount", number)); break;
+        case sen_All_Units_Sale_Value: SetEnteredValue(number); break;
         default: break;
     }
 }
 
-std::string TQuenUnitSale::DecoratedValue(TQuenSensitivityField field, const std::string& text) const {
+std::string TQuenUnitSale::DecoratedSensitivityValue(TQuenSensitivityField field, const std::string& text) const {
     switch (field) {
         case sen_ERVpsf:
         case sen_Sale_ValueTotal:
@@ -168,55 +132,6 @@ std::string TQuenUnitSale::DecoratedValue(TQuenSensitivityField field, const std
         default: return text;
     }
 }
-
-void TQuenUnitSale::PrepareForSensitivity(TQuenSensitivityField AFieldName, int NumberOfValuesEitherSide,
-                                          double IncrementAmount, TQuenSensitivityType IncrementType) {
-    PrepareSlot(AFieldName, NumberOfValuesEitherSide, IncrementAmount, IncrementType, FSensitivityFieldName,
-                FSensitivityOriginalValue, FSensitivityValues);
-}
-
-void TQuenUnitSale::PrepareForSensitivity2Fields(TQuenSensitivityField AFieldName1, TQuenSensitivityField AFieldName2,
-                                                 int NumberOfValuesEitherSide, double IncrementAmount1,
-                                                 double IncrementAmount2, TQuenSensitivityType IncrementType1,
-                                                 TQuenSensitivityType IncrementType2) {
-    // The aggregates prepare slot 2 alone and must leave slot 1 exactly as it was.
-    if (AFieldName1 != sen_NO_FIELD)
-        PrepareSlot(AFieldName1, NumberOfValuesEitherSide, IncrementAmount1, IncrementType1, FSensitivityFieldName,
-                    FSensitivityOriginalValue, FSensitivityValues);
-    PrepareSlot(AFieldName2, NumberOfValuesEitherSide, IncrementAmount2, IncrementType2, FSensitivityFieldName2,
-                FSensitivityOriginalValue2, FSensitivityValues2);
-}
-
-void TQuenUnitSale::RestoreOriginalValues() {
-    if (FSensitivityFieldName != sen_NO_FIELD) ApplySensitivityText(FSensitivityFieldName, FSensitivityOriginalValue);
-}
-
-void TQuenUnitSale::RestoreOriginalValuesField2() {
-    if (FSensitivityFieldName2 != sen_NO_FIELD)
-        ApplySensitivityText(FSensitivityFieldName2, FSensitivityOriginalValue2);
-}
-
-void TQuenUnitSale::ChangeToSensitivityValue(int Index) {
-    ApplySensitivityText(FSensitivityFieldName, TextAt(FSensitivityValues, Index));
-}
-
-void TQuenUnitSale::ChangeToSensitivityValueField2(int Index) {
-    ApplySensitivityText(FSensitivityFieldName2, TextAt(FSensitivityValues2, Index));
-}
-
-std::string TQuenUnitSale::GetSensitivityValueAsString(int Index) const {
-    if (Index < 0 || static_cast<std::size_t>(Index) >= FSensitivityValues.size()) return {};
-    return DecoratedValue(FSensitivityFieldName, FSensitivityValues[static_cast<std::size_t>(Index)]);
-}
-
-std::string TQuenUnitSale::GetSensitivityValueAsStringField2(int Index) const {
-    if (Index < 0 || static_cast<std::size_t>(Index) >= FSensitivityValues2.size()) return {};
-    return DecoratedValue(FSensitivityFieldName2, FSensitivityValues2[static_cast<std::size_t>(Index)]);
-}
-
-double TQuenUnitSale::GetSensitivityValue(int Index) const { return NumberAt(FSensitivityValues, Index); }
-
-double TQuenUnitSale::GetSensitivityValueField2(int Index) const { return NumberAt(FSensitivityValues2, Index); }
 
 int TQuenUnitSale::GetNumberOfSensitivityFields() const {
     return (!FParentUnitCapitalised && FAdvancedView) ? 2 : 1;
@@ -237,16 +152,6 @@ void TQuenUnitSale::GetListOfSensitivityFields(std::vector<std::string>& oList) 
         oList.push_back(SensitivityFieldToText(sen_Sale_NumOfUnits));
     }
 }
-
-int TQuenUnitSale::GetNumberOfSensitivityValues() const { return static_cast<int>(FSensitivityValues.size()); }
-
-int TQuenUnitSale::GetNumberOfSensitivityValuesField2() const {
-    return static_cast<int>(FSensitivityValues2.size());
-}
-
-void TQuenUnitSale::RemoveSensitivityValuesLow(int iNewTotal) { RemoveLow(FSensitivityValues, iNewTotal); }
-
-void TQuenUnitSale::RemoveSensitivityValues2Low(int iNewTotal) { RemoveLow(FSensitivityValues2, iNewTotal); }
 
 std::string TQuenUnitSale::GetOriginalValueForFieldAsString(TQuenSensitivityField iField) const {
     switch (iField) {

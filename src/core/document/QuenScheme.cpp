@@ -13,6 +13,7 @@
 #include "DateTimeUtils.h"
 #include "FormatSettings.h"
 #include "NumberFormat.h"
+#include "PropertyChecks.h"
 #include "QuentivaError.h"
 #include "SchemeText.h"
 #include "TextHelpers.h"
@@ -24,13 +25,6 @@ namespace {
 constexpr std::string_view SchemeStart = "[*SCHEME]";
 constexpr std::string_view SchemeEnd = "[*SCHEME_END]";
 constexpr std::string_view CurrencyLineName = "Currency";
-
-void CheckMonthCount(std::string_view property, int value) {
-    if (value < -TQuenScheme::MonthLimit || value > TQuenScheme::MonthLimit)
-        throw EQuentivaError(std::string(property) + " " + std::to_string(value) + " is not a valid value: from " +
-                             std::to_string(-TQuenScheme::MonthLimit) + " to " +
-                             std::to_string(TQuenScheme::MonthLimit));
-}
 
 // Month numbers are bounded by the units' setters, so they fit an int.
 int ToMonth(std::int64_t value) {
@@ -106,7 +100,7 @@ const TPropertyTable<TQuenScheme>& TQuenScheme::PublishedProperties() {
 // ---- Setters with side effects ----
 
 void TQuenScheme::SetDeferInMonths(int value) {
-    CheckMonthCount("DeferInMonths", value);
+    CheckWholeNumberRange("DeferInMonths", value);
     FDeferInMonths = value;
 }
 
@@ -138,7 +132,7 @@ void TQuenScheme::SetInflationFields(TQuenInflation value) {
 }
 
 void TQuenScheme::SetHeadLeaseYearsRemaining(int value) {
-    CheckMonthCount("HeadLeaseYearsRemaining", value);
+    CheckWholeNumberRange("HeadLeaseYearsRemaining", value);
     FHeadLeaseYearsRemaining = value;
 }
 

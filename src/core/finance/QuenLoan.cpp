@@ -1,41 +1,14 @@
 #include "finance/QuenLoan.h"
 
-#include <array>
 #include <cmath>
 
 #include "document/NumberFormat.h"
 #include "document/QuentivaError.h"
-#include "document/SensitivityCandidates.h"
 
 namespace quentiva {
 
-namespace {
-
-void CheckMonthRange(std::string_view property, int value) {
-    if (value < TQuenLoan::MinMonth || value > TQuenLoan::MaxMonth)
-        throw EQuentivaError(std::string(property) + " must be between " + std::to_string(TQuenLoan::MinMonth) +
-                             " and " + std::to_string(TQuenLoan::MaxMonth) + ", not " + std::to_string(value));
-}
-
-template <std::size_t N>
-void CheckOrdinal(std::string_view property, int ordinal, const std::array<std::string_view, N>&) {
-    if (ordinal < 0 || static_cast<std::size_t>(ordinal) >= N)
-        throw EQuentivaError(std::string(property) + " has no value with ordinal " + std::to_string(ordinal));
-}
-
-// Sensitivity candidates are held as text in the current number format.
-double SensitivityNumber(const std::string& text) {
-    const auto value = TextToFloat(text, CurrentFormatSettings());
-    if (!value) throw EQuentivaError("Sensitivity value \"" + text + "\" is not a number");
-    return *value;
-}
-
-std::string GeneralText(double value) { return FloatToStrGeneral(value, CurrentFormatSettings()); }
-
-}  // namespace
-
 void TQuenLoan::SetPriorityIndex(int value) {
-    CheckMonthRange("PriorityIndex", value);
+    CheckBetween("PriorityIndex", value, MinMonth, MaxMonth);
     FPriorityIndex = value;
 }
 
@@ -50,17 +23,17 @@ void TQuenLoan::SetInterestPaid(TInterestPaid value) {
 }
 
 void TQuenLoan::SetLoanStartMonth(int value) {
-    CheckMonthRange("LoanStartMonth", value);
+    CheckBetween("LoanStartMonth", value, MinMonth, MaxMonth);
     FLoanStartMonth = value;
 }
 
 void TQuenLoan::SetLoanEndMonth(int value) {
-    CheckMonthRange("LoanEndMonth", value);
+    CheckBetween("LoanEndMonth", value, MinMonth, MaxMonth);
     FLoanEndMonth = value;
 }
 
 void TQuenLoan::SetDeferUntilMonth(int value) {
-    CheckMonthRange("DeferUntilMonth", value);
+    CheckBetween("DeferUntilMonth", value, MinMonth, MaxMonth);
     FDeferUntilMonth = value;
 }
 
@@ -185,39 +158,21 @@ std::string TQuenLoan::DisplayName() const {
     return FLenderName + " / " + FormatFloat("0.000", FInterestRate * 100, CurrentFormatSettings()) + "%";
 }
 
-void TQuenLoan::PrepareForSensitivity(TQuenSensitivityField AFieldName, int NumberOfValuesEitherSide,
-                                      double IncrementAmount, TQuenSensitivityType IncrementType) {
-    FSensitivityValues.clear();
-    if (AFieldName != sen_LoanRate) return;
-    FSensitivityFieldName = AFieldName;
-    FSensitivityOriginalValue = GeneralText(FInterestRate);
+TSensitivityStepRule TQuenLoan::SensitivityStepRule(TQuenSensitivityField /*field*/) const {
     // Amount steps are in percentage points of the rate.
-    const double step = SensitivityStep(FInterestRate, IncrementAmount, IncrementType, true, false);
-    FSensitivityValues =
-        SensitivityCandidateTexts(FInterestRate, NumberOfValuesEitherSide, step, CurrentFormatSettings());
+    return {true, false};
 }
 
-void TQuenLoan::RestoreOriginalValues() {
-    if (FSensitivityFieldName != sen_LoanRate) return;
-    FInterestRate = SensitivityNumber(FSensitivityOriginalValue);
+void TQuenLoan::ApplySensitivityText(TQuenSensitivityField /*field*/, const std::string& text) {
+    FInterestRate = SensitivityNumber(text);
 }
 
-void TQuenLoan::ChangeToSensitivityValue(int Index) {
-    if (FSensitivityFieldName != sen_LoanRate) return;
-    if (Index < 0 || Index >= GetNumberOfSensitivityValues())
-        throw EQuentivaError("Sensitivity value index " + std::to_string(Index) + " out of range");
-    FInterestRate = SensitivityNumber(FSensitivityValues[static_cast<std::size_t>(Index)]);
+std::string TQuenLoan::DecoratedSensitivityValue(TQuenSensitivityField /*field*/, const std::string& text) const {
+    return PercentText(TextToFloat(text).value_or(0.0));
 }
 
-std::string TQuenLoan::GetSensitivityValueAsString(int Index) const {
-    if (Index < 0 || Index >= GetNumberOfSensitivityValues()) return {};
-    return GeneralText(GetSensitivityValue(Index)) + "%";
-}
-
-double TQuenLoan::GetSensitivityValue(int Index) const {
-    if (Index < 0 || Index >= GetNumberOfSensitivityValues()) return 0;
-    const auto value = TextToFloat(FSensitivityValues[static_cast<std::size_t>(Index)], CurrentFormatSettings());
-    return value ? *value * 100 : 0;
+double TQuenLoan::SensitivityDisplayNumber(TQuenSensitivityField /*field*/, double value) const {
+    return value * 100;
 }
 
 void TQuenLoan::GetListOfSensitivityFields(std::span<TQuenSensitivityField>) const {
@@ -229,14 +184,9 @@ void TQuenLoan::GetListOfSensitivityFields(std::vector<std::string>& oList) cons
     oList.push_back(SensitivityFieldToText(sen_LoanRate));
 }
 
-void TQuenLoan::PrepareForSensitivity2Fields(TQuenSensitivityField, TQuenSensitivityField, int, double, double,
-                                             TQuenSensitivityType, TQuenSensitivityType) {
-    // A loan is never varied as the second field of a two-field analysis.
-}
-
 std::string TQuenLoan::GetOriginalValueForFieldAsString(TQuenSensitivityField iField) const {
     if (iField != sen_LoanRate) return {};
-    return GeneralText(FInterestRate * 100) + "%";
+    return PercentText(FInterestRate);
 }
 
 std::string TQuenLoan::IsOriginalValueForFieldZero(TQuenSensitivityField) const {

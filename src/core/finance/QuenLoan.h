@@ -6,17 +6,19 @@
 #include <string>
 #include <vector>
 
+#include "document/PropertyChecks.h"
 #include "document/PublishedProperties.h"
+#include "document/SensitivitySlots.h"
 #include "document/unQuenInterfaces.h"
 #include "document/unQuenTypes.h"
 
 namespace quentiva {
 
-class TQuenLoan : public IQuenSensitivity, public IQuenStorage {
+class TQuenLoan : public TSingleSensitivitySlot, public IQuenStorage {
 public:
     // Priorities and loan months lie in this range.
-    static constexpr int MinMonth = -100000;
-    static constexpr int MaxMonth = 100000;
+    static constexpr int MinMonth = -WholeNumberLimit;
+    static constexpr int MaxMonth = WholeNumberLimit;
     // The monthly equivalent of an annual rate uses this decimal exponent.
     static constexpr double MonthlyExponent = 0.083333333;
 
@@ -127,28 +129,11 @@ public:
     // Lender, " / ", the rate in percent with three decimals and "%".
     std::string DisplayName() const override;
 
-    // IQuenSensitivity: one field, the interest rate; there is no second slot.
-    void PrepareForSensitivity(TQuenSensitivityField AFieldName, int NumberOfValuesEitherSide, double IncrementAmount,
-                               TQuenSensitivityType IncrementType) override;
-    void RestoreOriginalValues() override;
-    void ChangeToSensitivityValue(int Index) override;
-    std::string GetSensitivityValueAsString(int Index) const override;
-    double GetSensitivityValue(int Index) const override;
+    // IQuenSensitivity: one field, the interest rate, in slot 1 only (the slot operations
+    // come from TSingleSensitivitySlot).
     int GetNumberOfSensitivityFields() const override { return 1; }
     void GetListOfSensitivityFields(std::span<TQuenSensitivityField> ASensitivityFieldList) const override;
     void GetListOfSensitivityFields(std::vector<std::string>& oList) const override;
-    int GetNumberOfSensitivityValues() const override { return static_cast<int>(FSensitivityValues.size()); }
-    void RemoveSensitivityValuesLow(int) override {}
-    void PrepareForSensitivity2Fields(TQuenSensitivityField AFieldName1, TQuenSensitivityField AFieldName2,
-                                      int NumberOfValuesEitherSide, double IncrementAmount1, double IncrementAmount2,
-                                      TQuenSensitivityType IncrementType1,
-                                      TQuenSensitivityType IncrementType2) override;
-    void RestoreOriginalValuesField2() override {}
-    void ChangeToSensitivityValueField2(int) override {}
-    std::string GetSensitivityValueAsStringField2(int) const override { return {}; }
-    double GetSensitivityValueField2(int) const override { return 0; }
-    int GetNumberOfSensitivityValuesField2() const override { return 0; }
-    void RemoveSensitivityValues2Low(int) override {}
     std::string GetOriginalValueForFieldAsString(TQuenSensitivityField iField) const override;
     std::string IsOriginalValueForFieldZero(TQuenSensitivityField iField) const override;
 
@@ -188,9 +173,13 @@ private:
     double FLoanRunningInterest = 0;
     double FMaxLoanBorrowed = 0;
 
-    TQuenSensitivityField FSensitivityFieldName = sen_NO_FIELD;
-    std::string FSensitivityOriginalValue;
-    std::vector<std::string> FSensitivityValues;
+    // Sensitivity hooks
+    bool AcceptsSensitivityField(TQuenSensitivityField field) const override { return field == sen_LoanRate; }
+    double SensitivityFieldValue(TQuenSensitivityField) const override { return FInterestRate; }
+    TSensitivityStepRule SensitivityStepRule(TQuenSensitivityField field) const override;
+    void ApplySensitivityText(TQuenSensitivityField field, const std::string& text) override;
+    std::string DecoratedSensitivityValue(TQuenSensitivityField field, const std::string& text) const override;
+    double SensitivityDisplayNumber(TQuenSensitivityField field, double value) const override;
 };
 
 }  // namespace quentiva

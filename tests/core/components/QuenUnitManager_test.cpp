@@ -245,7 +245,8 @@ TEST_F(UnitManagerTest, ErrorTextsOfRefusedDetailsAndRuns) {
     TQuenUnitManager manager;
     manager.AddEmptyUnit("A");
     EXPECT_THAT([&] { manager.SetSalesDetails(40, 1, -100001, false); },
-                ThrowsMessage<EQuentivaError>(StrEq("SalesStartLag -100001 is not a valid value: from -100000 to 100000")));
+                ThrowsMessage<EQuentivaError>(
+                    StrEq("SalesStartLag -100001 is not a valid value: from -100000 to 100000")));
     EXPECT_THAT([&] { manager.SetHeadLeaseDetails(true, 5000, gratAmount, 100001); },
                 ThrowsMessage<EQuentivaError>(
                     StrEq("HeadLeaseYearsRemaining 100001 is not a valid value: from -100000 to 100000")));

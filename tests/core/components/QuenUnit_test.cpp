@@ -647,15 +647,17 @@ TEST_F(UnitTest, FieldNotHeldAndValuesBeyondTheList) {
 TEST_F(UnitTest, ErrorTextsOfRefusedValuesAndCandidates) {
     using ::testing::StrEq;
     using ::testing::ThrowsMessage;
+    const std::string monthRange = " is not a valid value: from -100000 to 100000";
+    const std::string durationRange = " is not a valid value: from -100000 to 9999";
     TQuenUnit unit;
     NewUnitTiming(unit);
     EXPECT_THAT([&] { unit.SetSalesStartMonth(100001); },
-                ThrowsMessage<EQuentivaError>(StrEq("SalesStartMonth 100001 is not a valid value: from -100000 to 100000")));
+                ThrowsMessage<EQuentivaError>(StrEq("SalesStartMonth 100001" + monthRange)));
     EXPECT_THAT([&] { unit.SetBuildDurationMonths(10000); },
-                ThrowsMessage<EQuentivaError>(StrEq("BuildDurationMonths 10000 is not a valid value: from -100000 to 9999")));
+                ThrowsMessage<EQuentivaError>(StrEq("BuildDurationMonths 10000" + durationRange)));
     // Tracking would start the sale in month 100005.
     EXPECT_THAT([&] { unit.SetBuildMonthStart(99995); },
-                ThrowsMessage<EQuentivaError>(StrEq("SalesStartMonth 100005 is not a valid value: from -100000 to 100000")));
+                ThrowsMessage<EQuentivaError>(StrEq("SalesStartMonth 100005" + monthRange)));
 
     // Before any preparation there is no candidate to change to.
     EXPECT_THAT([&] { unit.ChangeToSensitivityValue(0); },
@@ -673,7 +675,7 @@ TEST_F(UnitTest, ErrorTextsOfRefusedValuesAndCandidates) {
                 ThrowsMessage<EQuentivaError>(StrEq("BuildDurationMonths 5000000000 is not a valid value")));
     unit.PrepareForSensitivity2Fields(sen_NO_FIELD, sen_BuildDuration, 1, 0, 20000, stype_Amount, stype_Amount);
     EXPECT_THAT([&] { unit.ChangeToSensitivityValueField2(1); },
-                ThrowsMessage<EQuentivaError>(StrEq("BuildDurationMonths 20000 is not a valid value: from -100000 to 9999")));
+                ThrowsMessage<EQuentivaError>(StrEq("BuildDurationMonths 20000" + durationRange)));
     EXPECT_EQ(unit.BuildDurationMonths(), 10);
     EXPECT_THAT([&] { unit.PrepareForSensitivity(sen_BuildMonthStart, 1000001, 1, stype_Amount); },
                 ThrowsMessage<EQuentivaError>(StrEq("Too many sensitivity values either side: 1000001")));
