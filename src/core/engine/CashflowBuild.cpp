@@ -3,6 +3,7 @@
 // the funding of every month; and UpdateCalculation, which adds the residual step.
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -61,10 +62,39 @@ struct TUnitPlan {
     const std::vector<TLinkedCost>* LinkedCostsFor(std::int64_t m) const;
 };
 
+// Build-cost inflation factors by annual rate and month, each worked out once per
+// build: the units usually share the scheme's rate and build in the same months.
+class TInflationFactors {
+public:
+    explicit TInflationFactors(int months) : FMonths(months) {}
+
+    double Of(int month, double annualRate) {
+        if (month < 1 || month > FMonths || annualRate != annualRate) return InflationFactor(month, annualRate);
+        auto rate =
+            std::find_if(FRates.begin(), FRates.end(), [annualRate](const TRate& r) { return r.Rate == annualRate; });
+        if (rate == FRates.end()) {
+            FRates.push_back({annualRate, std::vector<double>(static_cast<std::size_t>(FMonths))});
+            rate = std::prev(FRates.end());
+        }
+        double& factor = rate->ByMonth[static_cast<std::size_t>(month - 1)];
+        // 0 marks a factor not yet worked out (a factor that is 0 is worked out each time).
+        if (factor == 0) factor = InflationFactor(month, annualRate);
+        return factor;
+    }
+
+private:
+    struct TRate {
+        double Rate;
+        std::vector<double> ByMonth;
+    };
+    int FMonths;
+    std::vector<TRate> FRates;
+};
+
 class TCashflowBuilder {
 public:
     explicit TCashflowBuilder(TQuenScheme& scheme)
-        : FScheme(scheme), FCashflow(scheme.Cashflow()), FMonths(scheme.TotalNumberOfMonths()) {}
+        : FScheme(scheme), FCashflow(scheme.Cashflow()), FMonths(scheme.TotalNumberOfMonths()), FInflation(FMonths) {}
 
     void Run();
 
@@ -95,6 +125,7 @@ private:
     TQuenScheme& FScheme;
     TQuenCashflow& FCashflow;
     int FMonths;
+    TInflationFactors FInflation;
     std::vector<TUnitPlan> FUnits;
     std::string FText;  // reused to compose descriptions
 };
@@ -194,7 +225,7 @@ void TCashflowBuilder::AddUnitEntries(TUnitPlan& plan, TQuenPaymentCollectionPer
     TQuenUnitPaymentCollection& collection = period.AddUnitPaymentCollection(plan.Unit);
     if (plan.BuildDuration > 0 && Within(m, plan.BuildStart, plan.BuildEnd)) {
         const double share = plan.Weights[static_cast<std::size_t>(m - plan.FirstWeightedMonth)];
-        const double factor = plan.InflateBuild ? InflationFactor(m, plan.InflationRate) : 1.0;
+        const double factor = plan.InflateBuild ? FInflation.Of(m, plan.InflationRate) : 1.0;
         collection.AddPayment(m, plan.Index, cptBuild, plan.Unit, plan.BuildText,
                               -(factor * plan.BuildTotal * share));
     }

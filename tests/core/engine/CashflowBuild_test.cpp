@@ -102,6 +102,40 @@ TEST(CashflowBuild, BuildSpendFollowsTheSCurveAndInflation) {
     }
 }
 
+// Units building in the same months at their own rates each carry their own inflation,
+// whichever unit worked out a month's factor first.
+TEST(CashflowBuild, UnitsSharingBuildMonthsKeepTheirOwnInflationRates) {
+    TTestScheme t;
+    t.S.SetInflationRate(0.05);
+    t.S.SetInflationFields({qniBuildCosts});
+    struct TUnitCase {
+        int Start;
+        double Rate;
+        bool Inflated;
+    };
+    const TUnitCase units[] = {{1, 0.05, true}, {3, 0.08, true}, {2, 0.05, true}, {2, 0.08, false}, {4, -0.03, true}};
+    std::vector<TQuenUnit*> made;
+    for (const auto& u : units) {
+        TQuenUnit& unit = t.Unit("U" + std::to_string(made.size()), u.Start, 4, 10, 1, 4000, 9000);
+        unit.SetInflationRate(u.Rate);
+        unit.SetInflationFields(u.Inflated ? TQuenInflation{qniBuildCosts} : TQuenInflation{});
+        made.push_back(&unit);
+    }
+    t.Calculate();
+    for (std::size_t i = 0; i < made.size(); ++i) {
+        SCOPED_TRACE("unit " + std::to_string(i));
+        const auto entries = EntriesFrom(t.S.Cashflow(), made[i]);
+        ASSERT_EQ(entries.size(), 5u);  // four build months and the sale
+        const double monthly = std::pow(1 + units[i].Rate, 0.083333333) - 1;
+        for (int k = 0; k < 4; ++k) {
+            const int month = units[i].Start + k;
+            const double factor = units[i].Inflated ? std::pow(1 + monthly, month - 1) : 1.0;
+            EXPECT_EQ(entries[static_cast<std::size_t>(k)].Month, month);
+            EXPECT_EQ(entries[static_cast<std::size_t>(k)].Amount, -(factor * 4000 * 0.25)) << month;
+        }
+    }
+}
+
 TEST(CashflowBuild, PreSaleRentStartsAfterTheRentFreeMonths) {
     for (int rentFree : {0, 2}) {
         TTestScheme t;
