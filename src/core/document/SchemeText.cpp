@@ -48,46 +48,11 @@ void AppendUtf8(std::string& out, char32_t cp) {
 // Decodes one UTF-8 sequence at text[i] and advances i; a malformed sequence gives
 // U+FFFD and advances by one byte. `valid` reports whether the sequence was well formed.
 char32_t NextUtf8(std::string_view text, std::size_t& i, bool& valid) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    valid = true;
-    if (c < 0x80) {
-        ++i;
-        return c;
-    }
-    std::size_t extra = 0;
-    char32_t cp = 0;
-    if (c >= 0xC2 && c <= 0xDF) {
-        extra = 1;
-        cp = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        extra = 2;
-        cp = c & 0x0F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        extra = 3;
-        cp = c & 0x07;
-    }
-    if (extra == 0 || extra > text.size() - 1 - i) {
-        valid = false;
-        ++i;
-        return Replacement;
-    }
-    for (std::size_t k = 1; k <= extra; ++k) {
-        const auto cc = static_cast<unsigned char>(text[i + k]);
-        if ((cc & 0xC0) != 0x80) {
-            valid = false;
-            ++i;
-            return Replacement;
-        }
-        cp = (cp << 6) | (cc & 0x3F);
-    }
-    if ((extra == 2 && cp < 0x800) || (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-        (cp >= 0xD800 && cp <= 0xDFFF)) {
-        valid = false;
-        ++i;
-        return Replacement;
-    }
-    i += extra + 1;
-    return cp;
+    const auto cp = DecodeUtf8(text, i);
+    valid = cp.has_value();
+    if (valid) return *cp;
+    ++i;
+    return Replacement;
 }
 
 // The Windows-1252 byte of a code point, or -1 when the code page has none.

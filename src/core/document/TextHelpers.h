@@ -1,5 +1,7 @@
 #pragma once
 // Small text and file helpers shared by every layer.
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +15,13 @@ std::string TrimSpaces(std::string_view text);
 
 // ASCII case-insensitive comparison (property and section names).
 bool SameText(std::string_view a, std::string_view b);
+
+// The code point of the UTF-8 sequence at text[i], moving i past it; nothing, with i
+// unchanged, when the sequence there is not well formed (truncated, a stray or bad
+// continuation byte, an overlong form, a surrogate, or beyond U+10FFFF) or i is at the end.
+std::optional<char32_t> DecodeUtf8(std::string_view text, std::size_t& i);
+// Whether the whole text is well-formed UTF-8.
+bool IsValidUtf8(std::string_view text);
 
 // count characters, each 'A' plus a random number below range.
 std::string RandomLetters(int count, int range);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -77,6 +78,48 @@ TEST(TextHelpers, SameTextIgnoresAsciiCaseOnly) {
         {"\xC3\x84", "\xC3\xA4", false},  {"Z", "z", true},             {"@", "`", false},
     };
     for (const Case& c : cases) EXPECT_EQ(SameText(c.A, c.B), c.Same) << c.A << " / " << c.B;
+}
+
+TEST(TextHelpers, DecodeUtf8TakesOneWellFormedSequence) {
+    struct Case {
+        const char* Name;
+        std::string Text;
+        std::size_t Start;
+        std::optional<char32_t> CodePoint;
+        std::size_t End;  // where i stands afterwards
+    };
+    const std::vector<Case> cases = {
+        {"ASCII", "Az", 1, U'z', 2},
+        {"two bytes", "a\xC2\xA3", 1, U'\u00A3', 3},
+        {"three bytes", "\xE2\x82\xAC!", 0, U'\u20AC', 3},
+        {"four bytes, the last code point", "\xF4\x8F\xBF\xBF", 0, U'\U0010FFFF', 4},
+        {"lowest three-byte form", "\xE0\xA0\x80", 0, U'\u0800', 3},
+        {"lowest four-byte form", "\xF0\x90\x80\x80", 0, U'\U00010000', 4},
+        {"NUL", std::string(1, '\0'), 0, U'\0', 1},
+        {"stray continuation byte", "\x80", 0, std::nullopt, 0},
+        {"overlong two-byte form", "\xC1\xBF", 0, std::nullopt, 0},
+        {"overlong three-byte form", "\xE0\x9F\xBF", 0, std::nullopt, 0},
+        {"overlong four-byte form", "\xF0\x8F\xBF\xBF", 0, std::nullopt, 0},
+        {"surrogate", "\xED\xA0\x80", 0, std::nullopt, 0},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80", 0, std::nullopt, 0},
+        {"lead byte F5", "\xF5\x80\x80\x80", 0, std::nullopt, 0},
+        {"truncated", "x\xE2\x82", 1, std::nullopt, 1},
+        {"bad continuation", "\xC3(", 0, std::nullopt, 0},
+        {"at the end", "ab", 2, std::nullopt, 2},
+    };
+    for (const Case& c : cases) {
+        std::size_t i = c.Start;
+        EXPECT_EQ(DecodeUtf8(c.Text, i), c.CodePoint) << c.Name;
+        EXPECT_EQ(i, c.End) << c.Name;
+    }
+}
+
+TEST(TextHelpers, IsValidUtf8OnlyWhenEverySequenceIsWellFormed) {
+    EXPECT_TRUE(IsValidUtf8(""));
+    EXPECT_TRUE(IsValidUtf8("Plain \xC2\xA3 12 \xE2\x82\xAC \xF0\x9F\x8F\xA0"));
+    EXPECT_FALSE(IsValidUtf8("Plain \xA3 12"));           // Windows-1252 pound sign
+    EXPECT_FALSE(IsValidUtf8("ends early \xF0\x9F\x8F"));  // a truncated last sequence
+    EXPECT_FALSE(IsValidUtf8("\xED\xBF\xBF"));             // a low surrogate
 }
 
 TEST(TextHelpers, RandomLettersStayInRange) {
