@@ -151,27 +151,31 @@ TDateTime Now() {
     return EncodeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday) + time;
 }
 
-TDateTime IncMonth(TDateTime date, int months) {
+namespace {
+
+// What a day that the target month lacks becomes when a date moves by whole months.
+enum class TMissingDay { LastOfMonth, FirstOfMonth };
+
+// The date moved by whole calendar months, keeping its time of day.
+TDateTime ShiftDateByMonths(TDateTime date, long long months, TMissingDay missingDay) {
     int y = 0, m = 0, d = 0;
     DecodeDate(date, y, m, d);
     long long day = 0;
     double time = 0;
     SplitDate(date, day, time);
     ShiftMonths(y, m, months);
-    d = std::min(d, LastDayOfMonth(y, m));
+    const int last = LastDayOfMonth(y, m);
+    if (d > last) d = missingDay == TMissingDay::LastOfMonth ? last : 1;
     return JoinDate(EncodeDate(y, m, d), time);
 }
 
+}  // namespace
+
+TDateTime IncMonth(TDateTime date, int months) { return ShiftDateByMonths(date, months, TMissingDay::LastOfMonth); }
+
 TDateTime AddMonthsToDate(int count, TDateTime date) {
-    int y = 0, m = 0, d = 0;
-    DecodeDate(date, y, m, d);
-    long long day = 0;
-    double time = 0;
-    SplitDate(date, day, time);
-    ShiftMonths(y, m, count);
     // 31 January plus a month is 1 February: a missing day starts the target month.
-    if (d > LastDayOfMonth(y, m)) d = 1;
-    return JoinDate(EncodeDate(y, m, d), time);
+    return ShiftDateByMonths(date, count, TMissingDay::FirstOfMonth);
 }
 
 TDateTime DateFromEnteredText(std::string_view text, bool serialOnly, const TFormatSettings& settings) {
