@@ -80,14 +80,6 @@ std::string_view FirstCharacters(std::string_view text, int count, int& found) {
     return text.substr(0, i);
 }
 
-bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (lower(a[i]) != lower(b[i])) return false;
-    return true;
-}
-
 // The month whose short name the piece starts with (first three letters, case
 // ignored), 1..12; 0 when none.
 int MonthFromName(std::string_view piece, const TFormatSettings& settings) {
@@ -98,7 +90,7 @@ int MonthFromName(std::string_view piece, const TFormatSettings& settings) {
         if (nameLength == 0) continue;
         int pieceLength = 0;
         const std::string_view start = FirstCharacters(piece, nameLength, pieceLength);
-        if (pieceLength == nameLength && SameIgnoringAsciiCase(start, name)) return m + 1;
+        if (pieceLength == nameLength && SameText(start, name)) return m + 1;
     }
     return 0;
 }
@@ -263,12 +255,11 @@ std::string FormatDateTime(std::string_view format, TDateTime date, const TForma
     const int minute = static_cast<int>(secondsOfDay / 60 % 60);
     const int second = static_cast<int>(secondsOfDay % 60);
 
-    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
     std::string out;
     for (std::size_t i = 0; i < format.size();) {
-        const char c = lower(format[i]);
+        const char c = AsciiLower(format[i]);
         std::size_t run = 1;
-        while (i + run < format.size() && lower(format[i + run]) == c) ++run;
+        while (i + run < format.size() && AsciiLower(format[i + run]) == c) ++run;
         switch (c) {
             case 'm':
                 run = std::min<std::size_t>(run, 4);

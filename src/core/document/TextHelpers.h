@@ -13,6 +13,9 @@ std::string TrimLeadingSpaces(std::string_view text);
 std::string TrimTrailingSpaces(std::string_view text);
 std::string TrimSpaces(std::string_view text);
 
+// The small letter of an ASCII capital; any other character as it is.
+constexpr char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
 // ASCII case-insensitive comparison (property and section names).
 bool SameText(std::string_view a, std::string_view b);
 
