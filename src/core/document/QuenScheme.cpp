@@ -32,6 +32,19 @@ int ToMonth(std::int64_t value) {
                                                      std::numeric_limits<int>::max()));
 }
 
+// The earliest (or latest) of one month of every unit; -1 without units.
+template <class TMonth>
+int ExtremeUnitMonth(const TQuenUnitManager& units, TMonth (TQuenUnit::*monthOf)() const, bool latest) {
+    const int count = units.NumberOfUnits();
+    if (count == 0) return -1;
+    std::int64_t result = (units.GetUnit(0).*monthOf)();
+    for (int i = 1; i < count; ++i) {
+        const std::int64_t month = (units.GetUnit(i).*monthOf)();
+        result = latest ? std::max(result, month) : std::min(result, month);
+    }
+    return ToMonth(result);
+}
+
 std::string WithSeparator(std::string folder) {
     if (folder.empty() || folder.back() != '/') folder += '/';
     return folder;
@@ -183,36 +196,16 @@ int TQuenScheme::NumberOfUnits() const { return FUnitManager->NumberOfUnits(); }
 int TQuenScheme::TotalNumberOfMonths() const { return ToMonth(FUnitManager->GetTotalNumberOfMonths()); }
 
 int TQuenScheme::BuildStartMonth() const {
-    const int count = NumberOfUnits();
-    if (count == 0) return -1;
-    int result = FUnitManager->GetUnit(0).BuildMonthStart();
-    for (int i = 1; i < count; ++i) result = std::min(result, FUnitManager->GetUnit(i).BuildMonthStart());
-    return result;
+    return ExtremeUnitMonth(*FUnitManager, &TQuenUnit::BuildMonthStart, false);
 }
 
-int TQuenScheme::BuildEndMonth() const {
-    const int count = NumberOfUnits();
-    if (count == 0) return -1;
-    std::int64_t result = FUnitManager->GetUnit(0).BuildMonthEnd();
-    for (int i = 1; i < count; ++i) result = std::max(result, FUnitManager->GetUnit(i).BuildMonthEnd());
-    return ToMonth(result);
-}
+int TQuenScheme::BuildEndMonth() const { return ExtremeUnitMonth(*FUnitManager, &TQuenUnit::BuildMonthEnd, true); }
 
 int TQuenScheme::SaleStartMonth() const {
-    const int count = NumberOfUnits();
-    if (count == 0) return -1;
-    int result = FUnitManager->GetUnit(0).SalesStartMonth();
-    for (int i = 1; i < count; ++i) result = std::min(result, FUnitManager->GetUnit(i).SalesStartMonth());
-    return result;
+    return ExtremeUnitMonth(*FUnitManager, &TQuenUnit::SalesStartMonth, false);
 }
 
-int TQuenScheme::SaleEndMonth() const {
-    const int count = NumberOfUnits();
-    if (count == 0) return -1;
-    std::int64_t result = FUnitManager->GetUnit(0).SaleMonthEnd();
-    for (int i = 1; i < count; ++i) result = std::max(result, FUnitManager->GetUnit(i).SaleMonthEnd());
-    return ToMonth(result);
-}
+int TQuenScheme::SaleEndMonth() const { return ExtremeUnitMonth(*FUnitManager, &TQuenUnit::SaleMonthEnd, true); }
 
 // ---- Calendar dates ----
 // The construction and sale dates add the month number itself, the end date the
