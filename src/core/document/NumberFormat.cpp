@@ -5,6 +5,8 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <limits>
+#include <string_view>
 #include <vector>
 
 namespace quentiva {
@@ -121,10 +123,37 @@ std::string NonFiniteText(double value) {
     return value < 0 ? "-INF" : "INF";
 }
 
+// The shortest decimal that reads back as the value, when it has at most `digits`
+// significant digits: then it is also the value's exact decimal rounded to that many
+// digits, since a normal double's neighbours lie closer together than the steps of
+// 15 digits (no tie can arise). False for other values.
+bool ShortDecimal(double value, int digits, TDecimal& d) {
+    const double a = std::fabs(value);
+    if (!(a >= std::numeric_limits<double>::min()) || digits > 15) return false;
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, a, std::chars_format::scientific);
+    const std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
+    const std::size_t e = text.find('e');
+    std::string mantissa;
+    for (char c : text.substr(0, e))
+        if (c != '.') mantissa += c;
+    if (mantissa.size() > static_cast<std::size_t>(digits)) return false;
+    int exponent = 0;
+    std::from_chars(text.data() + e + (text[e + 1] == '+' ? 2 : 1), text.data() + text.size(), exponent);
+    d.Negative = std::signbit(value);
+    d.Digits = std::move(mantissa);
+    d.Point = exponent + 1;
+    StripTrailingZeros(d);
+    return true;
+}
+
 std::string GeneralText(double value, const std::string& decimalSeparator) {
     if (!std::isfinite(value)) return NonFiniteText(value);
-    TDecimal d = ExactDecimal(value);
-    RoundToDigits(d, 15);
+    TDecimal d;
+    if (!ShortDecimal(value, 15, d)) {
+        d = ExactDecimal(value);
+        RoundToDigits(d, 15);
+    }
     if (d.IsZero()) return "0";
     std::string result = d.Negative ? "-" : "";
     const int exponent = d.Point - 1;  // of the first significant digit

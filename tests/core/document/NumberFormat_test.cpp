@@ -164,6 +164,37 @@ TEST(FloatToStrGeneral, ShortestTextWithFifteenSignificantDigits) {
     EXPECT_EQ(FloatToStrGeneral(std::numeric_limits<double>::infinity(), FullStop()), "INF");
 }
 
+// Fifteen significant digits of the value's exact decimal, halves away from zero,
+// whether the value has a short decimal form or not.
+TEST(FloatToFileText, FifteenDigitsOfTheExactValue) {
+    struct Case {
+        double Value;
+        const char* Text;
+    };
+    const std::vector<Case> cases = {
+        {1e23, "1E23"},                                  // 9.99999999999999991611392E22 rounds up
+        {1e22, "1E22"},
+        {2.2250738585072014e-308, "2.2250738585072E-308"},  // the smallest normal double
+        {4.9406564584124654e-324, "4.94065645841247E-324"},
+        {7e-310, "6.99999999999998E-310"},               // below the normal range: the exact digits count
+        {123456789012345.5, "123456789012346"},          // a half at the sixteenth digit
+        {1234567890123445.0, "1.23456789012345E15"},     // a half after an even digit still goes up
+        {1234567890123455.0, "1.23456789012346E15"},
+        {0.083333333, "0.083333333"},
+        {23456789.123456789, "23456789.1234568"},
+        {-0.1, "-0.1"},
+        {1e-5, "0.00001"},
+        {1.25e-5, "0.0000125"},
+        {99999999999999.98, "100000000000000"},
+        {999999999999999.9, "1E15"},
+        {0.000123456789012345678, "0.000123456789012346"},
+        {3.0, "3"},
+        {6.02214076e23, "6.02214076E23"},
+        {-1.7976931348623157e308, "-1.79769313486232E308"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FloatToFileText(c.Value), c.Text) << c.Text;
+}
+
 TEST(FloatToFileText, AlwaysUsesAFullStopAndReadsBack) {
     const TFormatSettings saved = CurrentFormatSettings();
     SetCurrentFormatSettings(Comma());
