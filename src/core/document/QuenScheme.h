@@ -9,6 +9,7 @@
 
 #include "components/QuenCostGroupManager.h"
 #include "components/QuenUnitManager.h"
+#include "document/PropertyChecks.h"
 #include "document/PublishedProperties.h"
 #include "document/unQuenInterfaces.h"
 #include "document/unQuenTypes.h"
@@ -20,7 +21,7 @@ namespace quentiva {
 class TQuenScheme : public IQuenStorage {
 public:
     // Whole-month and year counts accept -MonthLimit..MonthLimit, so month sums never overflow.
-    static constexpr int MonthLimit = 100000;
+    static constexpr int MonthLimit = WholeNumberLimit;
     // StartDate lies between 1 January 0001 and 31 December 9999.
     static constexpr TDateTime MinStartDate = -693593.0;
     static constexpr TDateTime MaxStartDate = 2958466.0;
