@@ -3,6 +3,7 @@
 // the number of units and the length of the scheme.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 
@@ -71,6 +72,45 @@ void BM_UpdateCalculation_FromProfit_Cold(benchmark::State& state) {
     state.SetLabel(SizeLabel(ReferenceShape));
 }
 BENCHMARK(BM_UpdateCalculation_FromProfit_Cold)->Unit(benchmark::kMillisecond)->Apply(Repeated);
+
+// The cold solve against the builds it runs, measured side by side in each iteration
+// so that both see the same machine: as many builds of the solved scheme, back to back,
+// as the solve runs, then the cold solve. The time reported is the solve's;
+// "vs_builds" is the solves' time over the builds' time, so 1.3 means that a solve
+// spends 30% on top of its builds.
+void BM_ColdSolveAgainstItsBuilds(benchmark::State& state) {
+    auto solved = SolvedScheme(ReferenceShape);
+    auto scheme = GenerateScheme(ReferenceShape);
+    using TClock = std::chrono::steady_clock;
+    std::uint64_t builds = CashflowBuildCount();
+    scheme->UpdateCalculation();
+    builds = CashflowBuildCount() - builds;
+    double buildSeconds = 0;
+    double solveSeconds = 0;
+    std::uint64_t buildsInSolves = 0;
+    for (auto _ : state) {
+        const auto t0 = TClock::now();
+        for (std::uint64_t i = 0; i < builds; ++i) solved->BuildCashflow();
+        const auto t1 = TClock::now();
+        const std::uint64_t before = CashflowBuildCount();
+        scheme->SetSiteValue(0);
+        scheme->UpdateCalculation();
+        const auto t2 = TClock::now();
+        buildsInSolves += CashflowBuildCount() - before;
+        buildSeconds += std::chrono::duration<double>(t1 - t0).count();
+        const double solve = std::chrono::duration<double>(t2 - t1).count();
+        solveSeconds += solve;
+        state.SetIterationTime(solve);
+    }
+    if (state.iterations() > 0 && builds > 0) {
+        const double oneBuild = buildSeconds / static_cast<double>(state.iterations() * builds);
+        state.counters["builds"] = static_cast<double>(buildsInSolves) / static_cast<double>(state.iterations());
+        state.counters["build_us"] = oneBuild * 1e6;
+        state.counters["vs_builds"] = solveSeconds / (static_cast<double>(buildsInSolves) * oneBuild);
+    }
+    state.SetLabel(SizeLabel(ReferenceShape));
+}
+BENCHMARK(BM_ColdSolveAgainstItsBuilds)->UseManualTime()->Unit(benchmark::kMillisecond)->Apply(Repeated);
 
 // The same solve after an edit that leaves the site value close: the search starts
 // from the site value found before.
