@@ -1,6 +1,7 @@
 #include "components/QuenCostGroupManager.h"
 
 #include "document/QuentivaError.h"
+#include "document/SectionLoading.h"
 #include "document/TextHelpers.h"
 
 namespace quentiva {
@@ -120,29 +121,12 @@ void TQuenCostGroupManager::AddToFile(TLines& file) const {
 
 void TQuenCostGroupManager::PopulateFromFile(const TSectionList& sections) {
     ClearAllCostGroups();
-    std::size_t start = sections.size();
-    std::size_t end = sections.size();
-    for (std::size_t i = 0; i < sections.size(); ++i) {
-        if (start == sections.size() && SameText(sections[i].Name, "[*COST_GROUP_MANAGER]")) start = i;
-        if (end == sections.size() && SameText(sections[i].Name, "[*COST_GROUP_MANAGER_END]")) end = i;
-    }
+    const std::size_t start = FindSection(sections, "[*COST_GROUP_MANAGER]");
     if (start == sections.size()) throw EQuentivaError("The file has no [*COST_GROUP_MANAGER] section");
     ReadPublishedProperties(sections[start].Lines, *this);
     // Without an end marker no group is read.
-    if (end == sections.size()) return;
-
-    TSectionList working;
-    TQuenCostGroup* latest = nullptr;
-    for (std::size_t i = start + 1; i <= end; ++i) {
-        const TSection& section = sections[i];
-        if (section.Name == "[*COST_GROUP]") latest = AddCostGroup("");
-        working.push_back(section);
-        if (section.Name == "[*COST_GROUP_END]") {
-            // An end marker without a group before it has nothing to read into.
-            if (latest != nullptr) latest->PopulateFromFile(working);
-            working.clear();
-        }
-    }
+    ReadOwnedObjects(sections, start, FindSection(sections, "[*COST_GROUP_MANAGER_END]"), "[*COST_GROUP]",
+                     "[*COST_GROUP_END]", [this]() -> IQuenStorage& { return *AddCostGroup(""); });
 }
 
 }  // namespace quentiva

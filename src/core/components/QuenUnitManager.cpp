@@ -6,6 +6,7 @@
 #include "document/NumberFormat.h"
 #include "document/PropertyChecks.h"
 #include "document/QuentivaError.h"
+#include "document/SectionLoading.h"
 #include "document/SensitivityCandidates.h"
 #include "document/SensitivitySlots.h"
 #include "document/TextHelpers.h"
@@ -222,30 +223,12 @@ void TQuenUnitManagerBase::AddToFile(TLines& file) const {
 
 void TQuenUnitManagerBase::PopulateFromFile(const TSectionList& sections) {
     ClearAllUnits();
-    const auto named = [&sections](std::string_view name) {
-        for (std::size_t i = 0; i < sections.size(); ++i)
-            if (SameText(sections[i].Name, name)) return i;
-        return sections.size();
-    };
-    const std::size_t start = named(SectionStart);
+    const std::size_t start = FindSection(sections, SectionStart);
     if (start == sections.size()) throw EQuentivaError("Unit manager section \"[*UNIT_MANAGER]\" not found");
-    const std::size_t end = named(SectionEnd);
     ReadPublishedProperties(sections[start].Lines, *this);
     // Without an end marker no units are read.
-    if (end == sections.size()) return;
-    TSectionList working;
-    TQuenUnit* unit = nullptr;
-    for (std::size_t i = start + 1; i <= end; ++i) {
-        const TSection& section = sections[i];
-        if (section.Name == UnitSection) unit = &AddEmptyUnit();
-        working.push_back(section);
-        if (section.Name == UnitEndSection && unit != nullptr) {
-            unit->PopulateFromFile(working);
-            working.clear();
-            // A stray end marker does not make the same unit read itself twice.
-            unit = nullptr;
-        }
-    }
+    ReadOwnedObjects(sections, start, FindSection(sections, SectionEnd), UnitSection, UnitEndSection,
+                     [this]() -> IQuenStorage& { return AddEmptyUnit(); });
 }
 
 std::string TQuenUnitManagerBase::DisplayName() const { return "Units x " + std::to_string(NumberOfUnits()); }

@@ -236,6 +236,49 @@ TEST_F(CostGroupManagerTest, LoadingReportsTheCostsWhoseBasisChanged) {
     EXPECT_EQ(changed, (std::vector<std::string>{"earlier", "Sales Costs: Marketing", "Letting: Voids"}));
 }
 
+TEST_F(CostGroupManagerTest, ADoubledGroupEndMarkerKeepsTheGroupsCosts) {
+    // The group names and cost names of the manager, as "group: cost, cost".
+    const auto contents = [](const TQuenCostGroupManager& manager) {
+        std::vector<std::string> groups;
+        for (int g = 0; g < manager.NumberOfCostGroups(); ++g) {
+            const TQuenCostGroup* group = manager.GetCostGroup(g);
+            std::string text = group->GroupName() + ":";
+            for (int c = 0; c < group->NumberOfCosts(); ++c) text += " " + group->GetCost(c)->CostName();
+            groups.push_back(text);
+        }
+        return groups;
+    };
+    struct TCase {
+        const char* Name;
+        TLines Lines;
+        std::vector<std::string> Groups;
+    };
+    const TCase cases[] = {
+        {"each end marker once",
+         {"[*SCHEME]", "[*COST_GROUP_MANAGER]", "[*COST_GROUP]", "GroupName=Fees", "[*COST]", "CostName=Architects",
+          "[*COST_END]", "[*COST]", "CostName=Engineer", "[*COST_END]", "[*COST_GROUP_END]", "[*COST_GROUP]",
+          "GroupName=Sales", "[*COST]", "CostName=Agents", "[*COST_END]", "[*COST_GROUP_END]",
+          "[*COST_GROUP_MANAGER_END]", "[*SCHEME_END]"},
+         {"Fees: Architects Engineer", "Sales: Agents"}},
+        {"doubled end of the first group",
+         {"[*SCHEME]", "[*COST_GROUP_MANAGER]", "[*COST_GROUP]", "GroupName=Fees", "[*COST]", "CostName=Architects",
+          "[*COST_END]", "[*COST]", "CostName=Engineer", "[*COST_END]", "[*COST_GROUP_END]", "[*COST_GROUP_END]",
+          "[*COST_GROUP]", "GroupName=Sales", "[*COST]", "CostName=Agents", "[*COST_END]", "[*COST_GROUP_END]",
+          "[*COST_GROUP_MANAGER_END]", "[*SCHEME_END]"},
+         {"Fees: Architects Engineer", "Sales: Agents"}},
+        {"end marker three times after the last group",
+         {"[*SCHEME]", "[*COST_GROUP_MANAGER]", "[*COST_GROUP]", "GroupName=Fees", "[*COST]", "CostName=Architects",
+          "[*COST_END]", "[*COST_GROUP_END]", "[*COST_GROUP_END]", "[*COST_GROUP_END]", "[*COST_GROUP_MANAGER_END]",
+          "[*SCHEME_END]"},
+         {"Fees: Architects"}},
+    };
+    for (const auto& c : cases) {
+        TQuenCostGroupManager manager;
+        manager.PopulateFromFile(SplitIntoSections(c.Lines));
+        EXPECT_EQ(contents(manager), c.Groups) << c.Name;
+    }
+}
+
 TEST_F(CostGroupManagerTest, LoadingFailuresAndMissingMarkers) {
     TQuenCostGroupManager manager;
     manager.AddCostGroup("Kept until the read");

@@ -652,6 +652,13 @@ TEST_F(UnitManagerTest, LoaderOnSmallSectionLists) {
           {"[*UNIT_END]", {}}, {"[*UNIT_END]", {}}, {"[*UNIT_MANAGER_END]", {}}},
          false,
          {"Once"}},
+        // The unit after a doubled end marker still reads its own sections.
+        {"doubled unit end between units",
+         {{"[*UNIT_MANAGER]", {}}, {"[*UNIT]", {"UnitNameDev=First"}}, {"[*UNITSALES_MANAGER]", {}},
+          {"[*UNIT_END]", {}}, {"[*UNIT_END]", {}}, {"[*UNIT]", {"UnitNameDev=Second"}},
+          {"[*UNITSALES_MANAGER]", {}}, {"[*UNIT_END]", {}}, {"[*UNIT_MANAGER_END]", {}}},
+         false,
+         {"First", "Second"}},
         {"no manager section",
          {{"[*SCHEME]", {}}, {"[*UNIT]", {}}, {"[*UNITSALES_MANAGER]", {}}, {"[*UNIT_END]", {}}},
          true,
