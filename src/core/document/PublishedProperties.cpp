@@ -239,18 +239,17 @@ bool PropertyValueFromText(std::string_view text, TPropertyKind kind, std::span<
 void AppendPropertyLines(TLines& list, std::string_view name, TPropertyKind kind,
                          std::span<const std::string_view> valueNames, const TPropertyValue& value) {
     const std::string text = PropertyValueToText(value, kind, valueNames);
-    std::string line(name);
-    line += '=';
-    if (kind != TPropertyKind::pkText) {
-        list.push_back(line + text);
-        return;
-    }
     // A text keeps the plain one-line form that every reader understands; when that
     // form loses anything (a line break, a "[*"), an encoded companion line carries
     // the whole value.
-    const std::string plain = PlainTextValue(text);
-    list.push_back(line + plain);
-    if (plain != text) {
+    const bool isText = kind == TPropertyKind::pkText;
+    const std::string plain = isText ? PlainTextValue(text) : std::string();
+    const std::string& shown = isText ? plain : text;
+    // The line is composed in place, once.
+    std::string& line = list.emplace_back();
+    line.reserve(name.size() + 1 + shown.size());
+    line.append(name).append(1, '=').append(shown);
+    if (isText && plain != text) {
         std::string encoded(name);
         encoded += EncodedSuffix;
         encoded += '=';
