@@ -350,6 +350,44 @@ std::string TQuenUnit::DisplayName() const {
 
 // ---- Sensitivity ----
 
+void TQuenUnit::KeepSalesStartForSlot(int& kept, TQuenSensitivityField field) const {
+    // Recorded before the slot is prepared: a slot takes an accepted field even when
+    // forming its candidates then fails.
+    if (AcceptsSensitivityField(field)) kept = FSalesStartMonth;
+}
+
+void TQuenUnit::PutBackSalesStart(TQuenSensitivityField field, int kept) {
+    if (field == sen_BuildDuration || field == sen_BuildMonthStart) SetSalesStartMonth(kept);
+}
+
+void TQuenUnit::PrepareForSensitivity(TQuenSensitivityField AFieldName, int NumberOfValuesEitherSide,
+                                      double IncrementAmount, TQuenSensitivityType IncrementType) {
+    KeepSalesStartForSlot(FSalesStartBeforeSlot1, AFieldName);
+    TSensitivitySlots::PrepareForSensitivity(AFieldName, NumberOfValuesEitherSide, IncrementAmount, IncrementType);
+}
+
+void TQuenUnit::PrepareForSensitivity2Fields(TQuenSensitivityField AFieldName1, TQuenSensitivityField AFieldName2,
+                                             int NumberOfValuesEitherSide, double IncrementAmount1,
+                                             double IncrementAmount2, TQuenSensitivityType IncrementType1,
+                                             TQuenSensitivityType IncrementType2) {
+    // sen_NO_FIELD is not accepted, so slot 1's record stays with slot 1.
+    KeepSalesStartForSlot(FSalesStartBeforeSlot1, AFieldName1);
+    KeepSalesStartForSlot(FSalesStartBeforeSlot2, AFieldName2);
+    TSensitivitySlots::PrepareForSensitivity2Fields(AFieldName1, AFieldName2, NumberOfValuesEitherSide,
+                                                    IncrementAmount1, IncrementAmount2, IncrementType1,
+                                                    IncrementType2);
+}
+
+void TQuenUnit::RestoreOriginalValues() {
+    TSensitivitySlots::RestoreOriginalValues();
+    PutBackSalesStart(SensitivityFieldName(), FSalesStartBeforeSlot1);
+}
+
+void TQuenUnit::RestoreOriginalValuesField2() {
+    TSensitivitySlots::RestoreOriginalValuesField2();
+    PutBackSalesStart(SensitivityFieldName2(), FSalesStartBeforeSlot2);
+}
+
 bool TQuenUnit::AcceptsSensitivityField(TQuenSensitivityField field) const {
     return field == sen_BuildDuration || field == sen_BuildCost || field == sen_ValuationYield ||
            field == sen_BuildMonthStart;

@@ -133,6 +133,16 @@ public:
     std::string DisplayName() const override;
 
     // ---- IQuenSensitivity (the slot operations come from TSensitivitySlots) ----
+    // Varying the build duration or start moves a tracking sale start with it; the
+    // sale start the unit had when the slot was prepared comes back on restoring.
+    void PrepareForSensitivity(TQuenSensitivityField AFieldName, int NumberOfValuesEitherSide, double IncrementAmount,
+                               TQuenSensitivityType IncrementType) override;
+    void PrepareForSensitivity2Fields(TQuenSensitivityField AFieldName1, TQuenSensitivityField AFieldName2,
+                                      int NumberOfValuesEitherSide, double IncrementAmount1, double IncrementAmount2,
+                                      TQuenSensitivityType IncrementType1,
+                                      TQuenSensitivityType IncrementType2) override;
+    void RestoreOriginalValues() override;
+    void RestoreOriginalValuesField2() override;
     int GetNumberOfSensitivityFields() const override;
     void GetListOfSensitivityFields(std::span<TQuenSensitivityField> ASensitivityFieldList) const override;
     void GetListOfSensitivityFields(std::vector<std::string>& oList) const override;
@@ -145,6 +155,13 @@ private:
     void CheckTrackedSalesStart(std::int64_t buildStart, std::int64_t duration) const;
     void UpdateSalesStartFromBuild();
     double ValuationPeriodRate() const;
+
+    // Records the sale start for a slot about to be prepared with the field; a field the
+    // unit does not accept leaves the slot, and so the record, as it was.
+    void KeepSalesStartForSlot(int& kept, TQuenSensitivityField field) const;
+    // After a slot's field went back through its setter: the recorded sale start again,
+    // when the field is one whose setter moves it.
+    void PutBackSalesStart(TQuenSensitivityField field, int kept);
 
     // ---- Sensitivity hooks ----
     bool AcceptsSensitivityField(TQuenSensitivityField field) const override;
@@ -187,6 +204,10 @@ private:
     bool FIsLeasehold = false;
     double FGroundRentAmount = 0;
     int FHeadLeaseYearsRemaining = 0;
+
+    // The sale start when slot 1 (2) was prepared.
+    int FSalesStartBeforeSlot1 = 0;
+    int FSalesStartBeforeSlot2 = 0;
 
     TQuenUnitSalesManager FUnitSalesManager;
     TZEBSCurve FSCurve;

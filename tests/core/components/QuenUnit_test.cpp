@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "components/QuenUnitManager.h"
 #include "document/FormatSettings.h"
 #include "document/QuentivaError.h"
 #include "document/SchemeText.h"
@@ -606,6 +607,141 @@ TEST_F(UnitTest, ChangeAndRestoreFollowTheSetters) {
     unit.RestoreOriginalValues();
     EXPECT_DOUBLE_EQ(unit.ValuationYield(), 0.05);
     EXPECT_THROW(unit.ChangeToSensitivityValue(3), EQuentivaError);
+}
+
+// The unit's whole text in a scheme file: every property line and its sale lines.
+TLines UnitLines(const TQuenUnit& unit) {
+    TLines lines;
+    unit.AddToFile(lines);
+    return lines;
+}
+
+// The sample "Office" unit: built from month 1 over 12 months, with its sale start
+// entered as month 15 where tracking the build end would give 1 + 12 + 0 = 13.
+class OfficeUnitTest : public UnitTest {
+protected:
+    void SetUp() override {
+        UnitTest::SetUp();
+        manager_.CreateTestData();
+    }
+    TQuenUnit& Office() { return manager_.GetUnit(0); }
+
+private:
+    TQuenUnitManager manager_;
+};
+
+TEST_F(OfficeUnitTest, VaryingTheBuildTimingInEitherSlotLeavesTheUnitAsItWas) {
+    TQuenUnit& office = Office();
+    ASSERT_EQ(office.UnitNameDev(), "Office");
+    ASSERT_EQ(office.BuildMonthStart(), 1);
+    ASSERT_EQ(office.BuildDurationMonths(), 12);
+    ASSERT_EQ(office.SalesStartMonth(), 15);
+    ASSERT_TRUE(office.SalesStartTracksBuildEnd());
+    ASSERT_EQ(office.SalesStartLag(), 0);
+    const TLines before = UnitLines(office);
+
+    struct TCase {
+        TQuenSensitivityField Field;
+        bool SecondSlot;
+        // The candidates, two either side stepped by one month.
+        std::vector<int> Values;
+    };
+    const TCase cases[] = {
+        {sen_BuildDuration, false, {10, 11, 12, 13, 14}},
+        {sen_BuildDuration, true, {10, 11, 12, 13, 14}},
+        // Month -1 is offered as month 0.
+        {sen_BuildMonthStart, false, {0, 0, 1, 2, 3}},
+        {sen_BuildMonthStart, true, {0, 0, 1, 2, 3}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Field) + (c.SecondSlot ? " in slot 2" : " in slot 1"));
+        // In slot 2 the yield is varied in slot 1 alongside, as a run of one object on two fields does.
+        if (c.SecondSlot)
+            office.PrepareForSensitivity2Fields(sen_ValuationYield, c.Field, 2, 0.5, 1, stype_Amount, stype_Amount);
+        else
+            office.PrepareForSensitivity(c.Field, 2, 1, stype_Amount);
+        for (int i = 0; i < 5; ++i) {
+            if (c.SecondSlot) {
+                office.ChangeToSensitivityValueField2(i);
+                office.ChangeToSensitivityValue(4 - i);
+            } else {
+                office.ChangeToSensitivityValue(i);
+            }
+            const int varied = c.Field == sen_BuildDuration ? office.BuildDurationMonths() : office.BuildMonthStart();
+            EXPECT_EQ(varied, c.Values[static_cast<std::size_t>(i)]) << i;
+            // A candidate moves the tracking sale start: that is what the run measures.
+            EXPECT_EQ(office.SalesStartMonth(), office.BuildMonthStart() + office.BuildDurationMonths()) << i;
+            EXPECT_EQ(office.SCurve().Periods(), office.BuildDurationMonths()) << i;
+        }
+        office.RestoreOriginalValues();
+        if (c.SecondSlot) office.RestoreOriginalValuesField2();
+        EXPECT_EQ(UnitLines(office), before);
+        EXPECT_EQ(office.SCurve().Periods(), 12);
+    }
+}
+
+TEST_F(OfficeUnitTest, VaryingDurationAndStartTogetherRestoresInEitherOrder) {
+    TQuenUnit& office = Office();
+    const TLines before = UnitLines(office);
+    for (const bool slotOneFirst : {true, false}) {
+        SCOPED_TRACE(slotOneFirst ? "slot 1 restored first" : "slot 2 restored first");
+        office.PrepareForSensitivity2Fields(sen_BuildDuration, sen_BuildMonthStart, 1, 3, 2, stype_Amount,
+                                            stype_Amount);
+        // Durations 9, 12, 15; start months 0 (for -1), 1, 3.
+        for (int j = 0; j < 3; ++j) {
+            office.ChangeToSensitivityValueField2(j);
+            for (int i = 0; i < 3; ++i) {
+                office.ChangeToSensitivityValue(i);
+                EXPECT_EQ(office.SalesStartMonth(), office.BuildMonthStart() + office.BuildDurationMonths())
+                    << i << " " << j;
+            }
+        }
+        EXPECT_EQ(office.BuildDurationMonths(), 15);
+        EXPECT_EQ(office.BuildMonthStart(), 3);
+        EXPECT_EQ(office.SalesStartMonth(), 18);
+        if (slotOneFirst) {
+            office.RestoreOriginalValues();
+            office.RestoreOriginalValuesField2();
+        } else {
+            office.RestoreOriginalValuesField2();
+            office.RestoreOriginalValues();
+        }
+        EXPECT_EQ(UnitLines(office), before);
+    }
+}
+
+TEST_F(OfficeUnitTest, EachRunRestoresTheSaleStartItFound) {
+    TQuenUnit& office = Office();
+    office.PrepareForSensitivity(sen_BuildDuration, 1, 1, stype_Amount);
+    office.ChangeToSensitivityValue(0);
+    office.RestoreOriginalValues();
+    ASSERT_EQ(office.SalesStartMonth(), 15);
+
+    // The user moves the sale start between runs; the next run keeps the new one.
+    office.SetSalesStartMonth(20);
+    office.PrepareForSensitivity(sen_BuildMonthStart, 1, 1, stype_Amount);
+    office.ChangeToSensitivityValue(2);
+    EXPECT_EQ(office.SalesStartMonth(), 14);
+    office.RestoreOriginalValues();
+    EXPECT_EQ(office.BuildMonthStart(), 1);
+    EXPECT_EQ(office.SalesStartMonth(), 20);
+
+    // A field whose setter leaves the sale start alone restores only itself.
+    office.PrepareForSensitivity(sen_BuildCost, 1, 10, stype_Amount);
+    office.ChangeToSensitivityValue(0);
+    office.SetSalesStartMonth(25);
+    office.RestoreOriginalValues();
+    EXPECT_DOUBLE_EQ(office.BuildRate(), 125);
+    EXPECT_EQ(office.SalesStartMonth(), 25);
+
+    // A field the unit does not vary leaves slot 1, and the sale start it recorded, as they were.
+    office.PrepareForSensitivity(sen_BuildDuration, 1, 1, stype_Amount);
+    office.PrepareForSensitivity(sen_LoanRate, 1, 1, stype_Amount);
+    office.SetBuildDurationMonths(11);
+    EXPECT_EQ(office.SalesStartMonth(), 12);
+    office.RestoreOriginalValues();
+    EXPECT_EQ(office.BuildDurationMonths(), 12);
+    EXPECT_EQ(office.SalesStartMonth(), 25);
 }
 
 TEST_F(UnitTest, SlotOneUntouchedWhenFirstFieldIsNone) {
