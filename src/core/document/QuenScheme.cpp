@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <limits>
 #include <system_error>
+#include <utility>
 
 #include "DateTimeUtils.h"
 #include "FormatSettings.h"
@@ -345,6 +346,8 @@ void TQuenScheme::PopulateFromFile(const TSectionList& sections) {
 }
 
 void TQuenScheme::PopulateFromFile(const TLines& lines) { PopulateFromFile(SplitIntoSections(lines)); }
+
+void TQuenScheme::PopulateFromFile(TLines&& lines) { PopulateFromFile(SplitIntoSections(std::move(lines))); }
 
 TLines TQuenScheme::SaveToLines() const {
     TLines lines;

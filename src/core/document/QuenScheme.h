@@ -165,6 +165,8 @@ public:
     // the first section's lines, then the three managers. Updating is set meanwhile.
     void PopulateFromFile(const TSectionList& sections) override;
     void PopulateFromFile(const TLines& lines);
+    // The same, taking the lines' texts over instead of copying them.
+    void PopulateFromFile(TLines&& lines);
     // The scheme as the lines of a file (AddToFile into a fresh list).
     TLines SaveToLines() const;
     // Loads the lines as a file is loaded, but leaves process-wide settings alone (the

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <system_error>
 
 #include "QuentivaError.h"
@@ -149,6 +150,22 @@ void SplitIntoSections(const TLines& lines, TSectionList& sections) {
 TSectionList SplitIntoSections(const TLines& lines) {
     TSectionList sections;
     SplitIntoSections(lines, sections);
+    return sections;
+}
+
+TSectionList SplitIntoSections(TLines&& lines) {
+    TSectionList sections;
+    if (lines.empty()) return sections;
+    std::size_t marker = 0;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        if (lines[i].find("[*") == std::string::npos) continue;
+        // Only lines before i are taken, so the marker test never sees a taken line.
+        TSection& section = sections.emplace_back();
+        section.Name = std::move(lines[marker]);
+        section.Lines.assign(std::make_move_iterator(lines.begin() + static_cast<std::ptrdiff_t>(marker + 1)),
+                             std::make_move_iterator(lines.begin() + static_cast<std::ptrdiff_t>(i)));
+        marker = i;
+    }
     return sections;
 }
 

@@ -21,6 +21,8 @@ inline constexpr std::size_t MaxSchemeFileLines = 2'000'000;
 // last marker belong to no section.
 void SplitIntoSections(const TLines& lines, TSectionList& sections);
 TSectionList SplitIntoSections(const TLines& lines);
+// The same, taking the lines' texts over instead of copying them.
+TSectionList SplitIntoSections(TLines&& lines);
 
 // Decodes file content into UTF-8 lines: a UTF-8 or UTF-16 (LE/BE) byte-order mark
 // selects that encoding, otherwise Windows-1252. Lines end at CRLF, LF or CR; a final

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "document/QuentivaError.h"
@@ -71,11 +72,16 @@ TEST(SchemeTextSections, SplitterTable) {
         {{"", "", "[*X]", "[*X]", ""}, {{"", {""}}, {"[*X]", {}}}},
     };
     for (const auto& c : cases) {
-        const TSectionList sections = SplitIntoSections(c.lines);
-        ASSERT_EQ(sections.size(), c.sections.size()) << (c.lines.empty() ? "" : c.lines.front());
-        for (std::size_t i = 0; i < sections.size(); ++i) {
-            EXPECT_EQ(sections[i].Name, c.sections[i].first);
-            EXPECT_EQ(sections[i].Lines, c.sections[i].second);
+        // Copying the lines or taking them over splits alike.
+        for (const bool taken : {false, true}) {
+            SCOPED_TRACE(taken ? "lines taken over" : "lines copied");
+            TLines lines = c.lines;
+            const TSectionList sections = taken ? SplitIntoSections(std::move(lines)) : SplitIntoSections(lines);
+            ASSERT_EQ(sections.size(), c.sections.size()) << (c.lines.empty() ? "" : c.lines.front());
+            for (std::size_t i = 0; i < sections.size(); ++i) {
+                EXPECT_EQ(sections[i].Name, c.sections[i].first);
+                EXPECT_EQ(sections[i].Lines, c.sections[i].second);
+            }
         }
     }
 }
