@@ -34,12 +34,12 @@ void TQuenCost::SetManualTriggerType(TCostManualTriggerType value) {
 
 void TQuenCost::SetSortIndex(int value) {
     // The group numbers its lines from the largest index upwards, so the index stays bounded.
-    CheckBetween("SortIndex", value, MinMonth, MaxMonth);
+    CheckRange("SortIndex", value, MinMonth, MaxMonth);
     FSortIndex = value;
 }
 
 void TQuenCost::SetMonth(int value) {
-    CheckBetween("Month", value, MinMonth, MaxMonth);
+    CheckRange("Month", value, MinMonth, MaxMonth);
     FMonth = value;
 }
 
@@ -101,13 +101,12 @@ void TQuenCost::SetLinkedTriggerTypeFromBasis() {
 }
 
 void TQuenCost::AddMonthPercentage(int iMonth, double iPercentage) {
-    CheckBetween("Month allocation month", iMonth, MinMonth, MaxMonth);
+    CheckRange("Month allocation month", iMonth, MinMonth, MaxMonth);
     FstrlMonthPercentage.push_back(TMonthPercentage{iMonth, iPercentage});
 }
 
 const TMonthPercentage& TQuenCost::GetMonthPercentage(int iIndex) const {
-    if (iIndex < 0 || iIndex >= NumberOfMonthPercentages())
-        throw EQuentivaError("Month allocation index " + std::to_string(iIndex) + " out of range");
+    CheckIndex("Month allocation", iIndex, FstrlMonthPercentage.size());
     return FstrlMonthPercentage[static_cast<std::size_t>(iIndex)];
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "document/PropertyChecks.h"
 #include "document/QuentivaError.h"
 #include "document/TextHelpers.h"
 
@@ -41,8 +42,7 @@ TQuenCost* TQuenCostGroup::AddCost(const std::string& AName, double Amount, TBas
 }
 
 void TQuenCostGroup::DeleteCost(int Index) {
-    if (Index < 0 || Index >= NumberOfCosts())
-        throw EQuentivaError("Cost index " + std::to_string(Index) + " out of range");
+    CheckIndex("Cost", Index, FCosts.size());
     FCosts.erase(FCosts.begin() + Index);
 }
 
@@ -57,8 +57,7 @@ void TQuenCostGroup::DeleteCost(const TQuenCost* iCost) {
 }
 
 TQuenCost* TQuenCostGroup::GetCost(int Index) const {
-    if (Index < 0 || Index >= NumberOfCosts())
-        throw EQuentivaError("Cost index " + std::to_string(Index) + " out of range");
+    CheckIndex("Cost", Index, FCosts.size());
     return FCosts[static_cast<std::size_t>(Index)].get();
 }
 

@@ -1,5 +1,6 @@
 #include "components/QuenCostGroupManager.h"
 
+#include "document/PropertyChecks.h"
 #include "document/QuentivaError.h"
 #include "document/SectionLoading.h"
 #include "document/TextHelpers.h"
@@ -22,8 +23,7 @@ TQuenCostGroup* TQuenCostGroupManager::AddCostGroup(std::unique_ptr<TQuenCostGro
 }
 
 void TQuenCostGroupManager::DeleteCostGroup(int Index) {
-    if (Index < 0 || Index >= NumberOfCostGroups())
-        throw EQuentivaError("Cost group index " + std::to_string(Index) + " out of range");
+    CheckIndex("Cost group", Index, FCostGroups.size());
     FCostGroups.erase(FCostGroups.begin() + Index);
 }
 
@@ -38,8 +38,7 @@ void TQuenCostGroupManager::DeleteCostGroup(const TQuenCostGroup* iCostGroup) {
 }
 
 TQuenCostGroup* TQuenCostGroupManager::GetCostGroup(int Index) const {
-    if (Index < 0 || Index >= NumberOfCostGroups())
-        throw EQuentivaError("Cost group index " + std::to_string(Index) + " out of range");
+    CheckIndex("Cost group", Index, FCostGroups.size());
     return FCostGroups[static_cast<std::size_t>(Index)].get();
 }
 

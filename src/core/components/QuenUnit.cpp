@@ -17,12 +17,12 @@ namespace {
 constexpr std::string_view SectionStart = "[*UNIT]";
 constexpr std::string_view SectionEnd = "[*UNIT_END]";
 
-// A whole number from a candidate, halves to even as the candidates' steps are;
-// the property's setter then checks its own range.
-int RoundedWhole(std::string_view property, double value) {
+// A whole number from a candidate, halves to even as the candidates' steps are,
+// refused outside the property's range before it could overflow an int.
+int RoundedWhole(std::string_view property, double value, int low, int high) {
     const double rounded = std::nearbyint(value);
-    if (!std::isfinite(rounded) || std::fabs(rounded) > 1e9)
-        throw EQuentivaError(std::string(property) + " " + FloatToStrGeneral(value) + " is not a valid value");
+    if (!std::isfinite(rounded) || rounded < low || rounded > high)
+        throw RangeError(property, FloatToStrGeneral(value), low, high);
     return static_cast<int>(rounded);
 }
 
@@ -427,12 +427,16 @@ std::vector<std::string> TQuenUnit::SensitivityCandidates(TQuenSensitivityField 
 }
 
 void TQuenUnit::ApplySensitivityText(TQuenSensitivityField field, const std::string& text) {
-    const double number = ValidSensitivityNumber(text);
+    const double number = SensitivityNumber(text);
     switch (field) {
-        case sen_BuildDuration: SetBuildDurationMonths(RoundedWhole("BuildDurationMonths", number)); break;
+        case sen_BuildDuration:
+            SetBuildDurationMonths(RoundedWhole("BuildDurationMonths", number, -MonthLimit, MaxBuildDuration));
+            break;
         case sen_BuildCost: SetBuildRate(number); break;
         case sen_ValuationYield: SetValuationYield(number); break;
-        case sen_BuildMonthStart: SetBuildMonthStart(RoundedWhole("BuildMonthStart", number)); break;
+        case sen_BuildMonthStart:
+            SetBuildMonthStart(RoundedWhole("BuildMonthStart", number, -MonthLimit, MonthLimit));
+            break;
         default: break;
     }
 }

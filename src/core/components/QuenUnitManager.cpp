@@ -47,8 +47,7 @@ TQuenUnit& TQuenUnitManagerBase::AddUnit(std::unique_ptr<TQuenUnit> iUnit) {
 }
 
 void TQuenUnitManagerBase::DeleteUnit(int Index) {
-    if (Index < 0 || Index >= NumberOfUnits())
-        throw EQuentivaError("Unit index " + std::to_string(Index) + " is out of range");
+    CheckIndex("Unit", Index, Units().size());
     Units().erase(Units().begin() + Index);
 }
 
@@ -62,8 +61,7 @@ void TQuenUnitManagerBase::DeleteUnit(const TQuenUnit* iUnit) {
 void TQuenUnitManagerBase::ClearAllUnits() { Units().clear(); }
 
 TQuenUnit& TQuenUnitManagerBase::GetUnit(int Index) {
-    if (Index < 0 || Index >= NumberOfUnits())
-        throw EQuentivaError("Unit index " + std::to_string(Index) + " is out of range");
+    CheckIndex("Unit", Index, Units().size());
     return *Units()[static_cast<std::size_t>(Index)];
 }
 

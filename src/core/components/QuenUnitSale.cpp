@@ -112,7 +112,7 @@ TSensitivityStepRule TQuenUnitSale::SensitivityStepRule(TQuenSensitivityField fi
 }
 
 void TQuenUnitSale::ApplySensitivityText(TQuenSensitivityField field, const std::string& text) {
-    const double number = ValidSensitivityNumber(text);
+    const double number = SensitivityNumber(text);
     switch (field) {
         case sen_ERVpsf:
         case sen_Sale_ValueTotal: SetRate(number); break;

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "document/PropertyChecks.h"
 #include "document/QuentivaError.h"
 #include "document/TextHelpers.h"
 
@@ -58,16 +59,14 @@ TQuenUnitSale& TQuenUnitSalesManager::AddUnitSale(double Area) {
 }
 
 void TQuenUnitSalesManager::DeleteUnitSale(int Index) {
-    if (Index < 0 || Index >= NumberOfSales())
-        throw EQuentivaError("Unit sale index " + std::to_string(Index) + " is out of range");
+    CheckIndex("Unit sale", Index, FUnitSales.size());
     FUnitSales.erase(FUnitSales.begin() + Index);
 }
 
 void TQuenUnitSalesManager::ClearAllUnitSales() { FUnitSales.clear(); }
 
 TQuenUnitSale& TQuenUnitSalesManager::GetUnitSale(int Index) {
-    if (Index < 0 || Index >= NumberOfSales())
-        throw EQuentivaError("Unit sale index " + std::to_string(Index) + " is out of range");
+    CheckIndex("Unit sale", Index, FUnitSales.size());
     return *FUnitSales[static_cast<std::size_t>(Index)];
 }
 

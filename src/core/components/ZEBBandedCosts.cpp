@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "document/PropertyChecks.h"
 #include "document/QuentivaError.h"
 
 namespace quentiva {
@@ -56,8 +57,7 @@ void TZEBBandedCostEntryList::AddAnEntry(const std::string& Description, double 
 void TZEBBandedCostEntryList::ClearEntries() { fListOfEntries.clear(); }
 
 const TZEBBandedCostEntry& TZEBBandedCostEntryList::GetEntry(int Index) const {
-    if (Index < 0 || Index >= NumberOfEntries())
-        throw EQuentivaError("Band index out of bounds (" + std::to_string(Index) + ")");
+    CheckIndex("Band", Index, fListOfEntries.size());
     return *fListOfEntries[static_cast<std::size_t>(Index)].Entry;
 }
 

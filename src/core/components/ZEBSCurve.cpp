@@ -5,6 +5,7 @@
 
 #include "document/FormatSettings.h"
 #include "document/NumberFormat.h"
+#include "document/PropertyChecks.h"
 #include "document/QuentivaError.h"
 
 namespace quentiva {
@@ -36,9 +37,8 @@ double ReadWeight(const std::string& text) { return TextToFloat(text, CurrentFor
 }  // namespace
 
 void TZEBSCurve::SetPeriods(int value) {
-    if (value > MaxPeriods)
-        throw EQuentivaError("Periods " + std::to_string(value) + " is not a valid value: at most " +
-                             std::to_string(MaxPeriods) + " periods");
+    // The same limits as the build duration that the unit gives the curve.
+    CheckRange("Periods", value, -WholeNumberLimit, MaxPeriods);
     FPeriods = value;
     RebuildWeightings();
 }

@@ -14,8 +14,9 @@ public:
     TZEBSCurve() = default;
 
     int Periods() const { return FPeriods; }
-    // Stores the count and rebuilds the weights. A count above MaxPeriods is refused
-    // with EQuentivaError and the curve keeps its state; a negative count gives no weights.
+    // Stores the count and rebuilds the weights. A count outside -WholeNumberLimit ..
+    // MaxPeriods is refused with EQuentivaError and the curve keeps its state; a
+    // negative count gives no weights.
     void SetPeriods(int value);
 
     bool SCurveEnabled() const { return FSCurveEnabled; }

@@ -16,10 +16,12 @@ void CheckWholeNumberRange(std::string_view property, std::int64_t value) {
     CheckRange(property, value, -WholeNumberLimit, WholeNumberLimit);
 }
 
-void CheckBetween(std::string_view property, std::int64_t value, std::int64_t low, std::int64_t high) {
-    if (value < low || value > high)
-        throw EQuentivaError(std::string(property) + " must be between " + std::to_string(low) + " and " +
-                             std::to_string(high) + ", not " + std::to_string(value));
+EQuentivaError IndexError(std::string_view thing, std::int64_t index) {
+    return EQuentivaError(std::string(thing) + " index " + std::to_string(index) + " is out of range");
+}
+
+void CheckIndex(std::string_view thing, std::int64_t index, std::size_t count) {
+    if (index < 0 || static_cast<std::uint64_t>(index) >= count) throw IndexError(thing, index);
 }
 
 void CheckOrdinal(std::string_view property, int ordinal, std::size_t valueCount) {

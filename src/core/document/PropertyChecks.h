@@ -1,5 +1,6 @@
 #pragma once
-// The range and ordinal checks that property setters make before they store a value.
+// The range and ordinal checks that property setters make before they store a value,
+// and the check of a position in a list.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -23,8 +24,10 @@ void CheckRange(std::string_view property, std::int64_t value, std::int64_t low,
 // CheckRange over -WholeNumberLimit..WholeNumberLimit.
 void CheckWholeNumberRange(std::string_view property, std::int64_t value);
 
-// Refuses a value outside low..high: "<property> must be between <low> and <high>, not <value>".
-void CheckBetween(std::string_view property, std::int64_t value, std::int64_t low, std::int64_t high);
+// "<thing> index <n> is out of range", for a position outside a list ("Cost group", "Loan").
+EQuentivaError IndexError(std::string_view thing, std::int64_t index);
+// Refuses an index outside 0..count - 1 with IndexError.
+void CheckIndex(std::string_view thing, std::int64_t index, std::size_t count);
 
 // Refuses an enumeration ordinal that has no value name: "<property> has no value with ordinal <n>".
 void CheckOrdinal(std::string_view property, int ordinal, std::size_t valueCount);

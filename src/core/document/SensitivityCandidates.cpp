@@ -5,6 +5,7 @@
 #include <string>
 
 #include "NumberFormat.h"
+#include "PropertyChecks.h"
 #include "QuentivaError.h"
 
 namespace quentiva {
@@ -21,7 +22,8 @@ double RoundHalfEven(double x) {
 
 void CheckSensitivityValuesEitherSide(int valuesEitherSide) {
     if (valuesEitherSide > MaxSensitivityValuesEitherSide)
-        throw EQuentivaError("Too many sensitivity values either side: " + std::to_string(valuesEitherSide));
+        throw RangeError("Sensitivity values either side", std::to_string(valuesEitherSide), 0,
+                         MaxSensitivityValuesEitherSide);
 }
 
 double SensitivityStep(double currentValue, double incrementAmount, TQuenSensitivityType incrementType,
@@ -36,9 +38,7 @@ std::vector<std::string> SensitivityCandidateTexts(double currentValue, int valu
                                                    const TFormatSettings& settings) {
     std::vector<std::string> texts;
     if (valuesEitherSide < 0) return texts;  // 2N + 1 is then not positive: no candidates
-    if (valuesEitherSide > MaxSensitivityValuesEitherSide)
-        throw EQuentivaError("Too many sensitivity values either side: " + std::to_string(valuesEitherSide) +
-                             " (at most " + std::to_string(MaxSensitivityValuesEitherSide) + ")");
+    CheckSensitivityValuesEitherSide(valuesEitherSide);
     if (!std::isfinite(currentValue) || !std::isfinite(step))
         throw EQuentivaError("Cannot vary a value of " + FloatToStrGeneral(currentValue, settings) + " by " +
                              FloatToStrGeneral(step, settings));

@@ -11,7 +11,8 @@ namespace quentiva {
 // The longest run either side of the current value that a field accepts.
 inline constexpr int MaxSensitivityValuesEitherSide = 1000000;
 
-// Refuses a longer run: "Too many sensitivity values either side: <n>".
+// Refuses a longer run: "Sensitivity values either side <n> is not a valid value: from 0
+// to <max>". A negative count is let through: it asks for no candidates.
 void CheckSensitivityValuesEitherSide(int valuesEitherSide);
 
 // The step of a field: IncrementAmount x currentValue for a percentage step;

@@ -3,18 +3,13 @@
 #include <cstddef>
 
 #include "NumberFormat.h"
+#include "PropertyChecks.h"
 #include "QuentivaError.h"
 #include "SensitivityCandidates.h"
 
 namespace quentiva {
 
 double SensitivityNumber(const std::string& text) {
-    const auto value = TextToFloat(text);
-    if (!value) throw EQuentivaError("Sensitivity value \"" + text + "\" is not a number");
-    return *value;
-}
-
-double ValidSensitivityNumber(const std::string& text) {
     const auto value = TextToFloat(text);
     if (!value) throw EQuentivaError("\"" + text + "\" is not a valid sensitivity value");
     return *value;
@@ -30,8 +25,7 @@ std::string PercentText(double fraction) { return FloatToStrGeneral(fraction * 1
 // ---- One slot ----
 
 const std::string& TSensitivitySlot::TextAt(int index) const {
-    if (!HoldsIndex(index))
-        throw EQuentivaError("Sensitivity value index " + std::to_string(index) + " is out of range");
+    CheckIndex("Sensitivity value", index, Values.size());
     return Values[static_cast<std::size_t>(index)];
 }
 
@@ -120,8 +114,6 @@ double TSensitivitySlots::GetSensitivityValueField2(int Index) const {
 
 void TSingleSensitivitySlot::ChangeToSensitivityValue(int Index) {
     if (SensitivityFieldName() == sen_NO_FIELD) return;
-    if (Index < 0 || Index >= GetNumberOfSensitivityValues())
-        throw EQuentivaError("Sensitivity value index " + std::to_string(Index) + " out of range");
     TSensitivitySlots::ChangeToSensitivityValue(Index);
 }
 

@@ -15,12 +15,9 @@ namespace quentiva {
 // Fixed captions of sensitivity values carry the pound sign whatever the locale's currency.
 inline constexpr std::string_view PoundSign = "\xC2\xA3";
 
-// Candidate and original texts are numbers in the current number format. These read
-// one back and refuse a text that is not a number, each with its own wording:
-// "Sensitivity value "<text>" is not a number" ...
+// Candidate and original texts are numbers in the current number format. Reads one
+// back and refuses a text that is not a number: ""<text>" is not a valid sensitivity value".
 double SensitivityNumber(const std::string& text);
-// ... and ""<text>" is not a valid sensitivity value".
-double ValidSensitivityNumber(const std::string& text);
 
 // The number of the text at the index; 0 when the index is outside the list or the
 // text is not a number.

@@ -8,7 +8,7 @@
 namespace quentiva {
 
 void TQuenLoan::SetPriorityIndex(int value) {
-    CheckBetween("PriorityIndex", value, MinMonth, MaxMonth);
+    CheckRange("PriorityIndex", value, MinMonth, MaxMonth);
     FPriorityIndex = value;
 }
 
@@ -23,17 +23,17 @@ void TQuenLoan::SetInterestPaid(TInterestPaid value) {
 }
 
 void TQuenLoan::SetLoanStartMonth(int value) {
-    CheckBetween("LoanStartMonth", value, MinMonth, MaxMonth);
+    CheckRange("LoanStartMonth", value, MinMonth, MaxMonth);
     FLoanStartMonth = value;
 }
 
 void TQuenLoan::SetLoanEndMonth(int value) {
-    CheckBetween("LoanEndMonth", value, MinMonth, MaxMonth);
+    CheckRange("LoanEndMonth", value, MinMonth, MaxMonth);
     FLoanEndMonth = value;
 }
 
 void TQuenLoan::SetDeferUntilMonth(int value) {
-    CheckBetween("DeferUntilMonth", value, MinMonth, MaxMonth);
+    CheckRange("DeferUntilMonth", value, MinMonth, MaxMonth);
     FDeferUntilMonth = value;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "document/PropertyChecks.h"
 #include "document/QuentivaError.h"
 
 namespace quentiva {
@@ -12,8 +13,7 @@ const TPropertyTable<TQuenLoanManager>& TQuenLoanManager::PublishedProperties() 
 }
 
 TQuenLoan* TQuenLoanManager::GetLoan(int Index) const {
-    if (Index < 0 || Index >= NumberOfLoans())
-        throw EQuentivaError("Loan index " + std::to_string(Index) + " out of range");
+    CheckIndex("Loan", Index, fLoanList.size());
     return fLoanList[static_cast<std::size_t>(Index)].get();
 }
 
@@ -34,8 +34,7 @@ TQuenLoan* TQuenLoanManager::AddLoan(std::unique_ptr<TQuenLoan> iLoan) {
 }
 
 void TQuenLoanManager::DeleteLoan(int Index) {
-    if (Index < 0 || Index >= NumberOfLoans())
-        throw EQuentivaError("Loan index " + std::to_string(Index) + " out of range");
+    CheckIndex("Loan", Index, fLoanList.size());
     fLoanList.erase(fLoanList.begin() + Index);
 }
 

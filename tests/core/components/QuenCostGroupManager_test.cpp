@@ -1,5 +1,6 @@
 #include "components/QuenCostGroupManager.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <iterator>
@@ -125,8 +126,10 @@ TEST_F(CostGroupManagerTest, AddDeleteAndClearGroups) {
     EXPECT_EQ(manager.GetCostGroup(0), c);
     TQuenCostGroup stranger("S");
     EXPECT_THROW(manager.DeleteCostGroup(&stranger), EQuentivaError);
-    EXPECT_THROW(manager.DeleteCostGroup(1), EQuentivaError);
-    EXPECT_THROW(manager.GetCostGroup(-1), EQuentivaError);
+    EXPECT_THAT([&] { manager.DeleteCostGroup(1); },
+                ::testing::ThrowsMessage<EQuentivaError>(::testing::StrEq("Cost group index 1 is out of range")));
+    EXPECT_THAT([&] { (void)manager.GetCostGroup(-1); },
+                ::testing::ThrowsMessage<EQuentivaError>(::testing::StrEq("Cost group index -1 is out of range")));
     EXPECT_THROW(manager.AddCostGroup(std::unique_ptr<TQuenCostGroup>()), EQuentivaError);
     EXPECT_EQ(manager.NumberOfCostGroups(), 1);
     manager.ClearAllCostGroups();

@@ -1,5 +1,6 @@
 #include "components/QuenCostGroup.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -96,9 +97,12 @@ TEST_F(CostGroupTest, DeletingALineDoesNotReuseItsIndex) {
     TQuenCostGroup other;
     TQuenCost* stranger = other.AddCost("s", 0, btBuildCosts, false);
     EXPECT_THROW(group.DeleteCost(stranger), EQuentivaError);
-    EXPECT_THROW(group.DeleteCost(2), EQuentivaError);
-    EXPECT_THROW(group.DeleteCost(-1), EQuentivaError);
-    EXPECT_THROW(group.GetCost(2), EQuentivaError);
+    EXPECT_THAT([&] { group.DeleteCost(2); },
+                ::testing::ThrowsMessage<EQuentivaError>(::testing::StrEq("Cost index 2 is out of range")));
+    EXPECT_THAT([&] { group.DeleteCost(-1); },
+                ::testing::ThrowsMessage<EQuentivaError>(::testing::StrEq("Cost index -1 is out of range")));
+    EXPECT_THAT([&] { (void)group.GetCost(2); },
+                ::testing::ThrowsMessage<EQuentivaError>(::testing::StrEq("Cost index 2 is out of range")));
     EXPECT_EQ(group.NumberOfCosts(), 2);
     group.ClearAllCosts();
     EXPECT_EQ(group.NumberOfCosts(), 0);

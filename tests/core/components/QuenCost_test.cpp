@@ -187,8 +187,11 @@ TEST_F(CostTest, MonthAllocationKeepsEntryOrderAndFindsTheFirstEntryOfAMonth) {
     ASSERT_NE(five, nullptr);
     EXPECT_EQ(five->Percentage, 0.1);
     EXPECT_EQ(cost.GetMonthPercentageForMonth(3), nullptr);
-    EXPECT_THROW(cost.GetMonthPercentage(3), EQuentivaError);
-    EXPECT_THROW(cost.GetMonthPercentage(-1), EQuentivaError);
+    EXPECT_THAT([&] { (void)cost.GetMonthPercentage(3); },
+                ::testing::ThrowsMessage<EQuentivaError>(::testing::StrEq("Month allocation index 3 is out of range")));
+    EXPECT_THAT([&] { (void)cost.GetMonthPercentage(-1); },
+                ::testing::ThrowsMessage<EQuentivaError>(
+                    ::testing::StrEq("Month allocation index -1 is out of range")));
 }
 
 TEST_F(CostTest, MonthAllocationTextRoundTrips) {
@@ -404,10 +407,10 @@ TEST_F(CostTest, ErrorTextsOfRefusedValuesAndCandidates) {
     using ::testing::ThrowsMessage;
     TQuenCost cost;
     EXPECT_THAT([&] { cost.SetMonth(100001); },
-                ThrowsMessage<EQuentivaError>(StrEq("Month must be between -100000 and 100000, not 100001")));
+                ThrowsMessage<EQuentivaError>(StrEq("Month 100001 is not a valid value: from -100000 to 100000")));
     EXPECT_THAT([&] { cost.AddMonthPercentage(-100001, 1); },
                 ThrowsMessage<EQuentivaError>(
-                    StrEq("Month allocation month must be between -100000 and 100000, not -100001")));
+                    StrEq("Month allocation month -100001 is not a valid value: from -100000 to 100000")));
     EXPECT_THAT([&] { cost.SetCostAppliedTo(static_cast<TCostAppliedTo>(3)); },
                 ThrowsMessage<EQuentivaError>(StrEq("CostAppliedTo has no value with ordinal 3")));
 
@@ -423,15 +426,15 @@ TEST_F(CostTest, ErrorTextsOfRefusedValuesAndCandidates) {
     cost.PrepareForSensitivity(sen_Cost_Value, 1, 0.5, stype_Amount);
     SetCurrentFormatSettings(UKFormatSettings());
     EXPECT_THAT([&] { cost.ChangeToSensitivityValue(3); },
-                ThrowsMessage<EQuentivaError>(StrEq("Sensitivity value index 3 out of range")));
+                ThrowsMessage<EQuentivaError>(StrEq("Sensitivity value index 3 is out of range")));
     // Candidates are text in the number format of their preparation.
     EXPECT_EQ(cost.GetSensitivityValue(1), 0);
     EXPECT_THAT([&] { (void)cost.GetSensitivityValueAsString(1); },
-                ThrowsMessage<EQuentivaError>(StrEq("Sensitivity value \"0,045\" is not a number")));
+                ThrowsMessage<EQuentivaError>(StrEq("\"0,045\" is not a valid sensitivity value")));
     EXPECT_THAT([&] { cost.ChangeToSensitivityValue(0); },
-                ThrowsMessage<EQuentivaError>(StrEq("Sensitivity value \"0,04\" is not a number")));
+                ThrowsMessage<EQuentivaError>(StrEq("\"0,04\" is not a valid sensitivity value")));
     EXPECT_THAT([&] { cost.RestoreOriginalValues(); },
-                ThrowsMessage<EQuentivaError>(StrEq("Sensitivity value \"0,045\" is not a number")));
+                ThrowsMessage<EQuentivaError>(StrEq("\"0,045\" is not a valid sensitivity value")));
     EXPECT_EQ(cost.Amount(), 0.045);
     cost.SetBasis(btManualGlobal);
     EXPECT_EQ(cost.GetSensitivityValueAsString(1), Pound + "0,045");

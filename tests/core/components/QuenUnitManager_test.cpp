@@ -106,8 +106,12 @@ TEST_F(UnitManagerTest, AddDeleteClearAndIndexes) {
     ASSERT_EQ(manager.NumberOfUnits(), 1);
     EXPECT_EQ(manager.GetUnit(0).UnitNameDev(), "Pasted");
     for (int bad : {-1, 1, 9}) {
-        EXPECT_THROW(manager.GetUnit(bad), EQuentivaError);
-        EXPECT_THROW(manager.DeleteUnit(bad), EQuentivaError);
+        EXPECT_THAT([&] { (void)manager.GetUnit(bad); },
+                    ::testing::ThrowsMessage<EQuentivaError>(
+                        ::testing::StrEq("Unit index " + std::to_string(bad) + " is out of range")));
+        EXPECT_THAT([&] { manager.DeleteUnit(bad); },
+                    ::testing::ThrowsMessage<EQuentivaError>(
+                        ::testing::StrEq("Unit index " + std::to_string(bad) + " is out of range")));
     }
     EXPECT_THROW(manager.AddUnit(nullptr), EQuentivaError);
     manager.ClearAllUnits();
@@ -250,10 +254,11 @@ TEST_F(UnitManagerTest, ErrorTextsOfRefusedDetailsAndRuns) {
     EXPECT_THAT([&] { manager.SetHeadLeaseDetails(true, 5000, gratAmount, 100001); },
                 ThrowsMessage<EQuentivaError>(
                     StrEq("HeadLeaseYearsRemaining 100001 is not a valid value: from -100000 to 100000")));
-    // The manager's own run of percentages (the units' runs refuse the same length with their own text).
+    // The manager's own run of percentages (the units' runs refuse the same length with the same text).
     TQuenUnitManager empty;
     EXPECT_THAT([&] { empty.PrepareForSensitivity(sen_All_Units_BuildCost, 1000001, 0.1, stype_Percentage); },
-                ThrowsMessage<EQuentivaError>(StrEq("Too many sensitivity values either side: 1000001")));
+                ThrowsMessage<EQuentivaError>(
+                    StrEq("Sensitivity values either side 1000001 is not a valid value: from 0 to 1000000")));
 }
 
 TEST_F(UnitManagerTest, HeadLeaseDetails) {

@@ -1,5 +1,6 @@
 #include "components/QuenUnitSalesManager.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -78,8 +79,12 @@ TEST_F(UnitSalesManagerTest, DeleteClearAndBadIndexes) {
     EXPECT_DOUBLE_EQ(manager.GetUnitSale(0).SquareArea(), 1);
     EXPECT_DOUBLE_EQ(manager.GetUnitSale(1).SquareArea(), 3);
     for (int bad : {-1, 2, 50}) {
-        EXPECT_THROW(manager.GetUnitSale(bad), EQuentivaError);
-        EXPECT_THROW(manager.DeleteUnitSale(bad), EQuentivaError);
+        EXPECT_THAT([&] { (void)manager.GetUnitSale(bad); },
+                    ::testing::ThrowsMessage<EQuentivaError>(
+                        ::testing::StrEq("Unit sale index " + std::to_string(bad) + " is out of range")));
+        EXPECT_THAT([&] { manager.DeleteUnitSale(bad); },
+                    ::testing::ThrowsMessage<EQuentivaError>(
+                        ::testing::StrEq("Unit sale index " + std::to_string(bad) + " is out of range")));
     }
     EXPECT_EQ(manager.NumberOfSales(), 2);
     manager.ClearAllUnitSales();

@@ -808,13 +808,14 @@ TEST_F(UnitTest, ErrorTextsOfRefusedValuesAndCandidates) {
     // The run starts clipped at 0 and carries on from there: 0, 5000000000, 10000000000.
     unit.PrepareForSensitivity(sen_BuildDuration, 1, 5e9, stype_Amount);
     EXPECT_THAT([&] { unit.ChangeToSensitivityValue(1); },
-                ThrowsMessage<EQuentivaError>(StrEq("BuildDurationMonths 5000000000 is not a valid value")));
+                ThrowsMessage<EQuentivaError>(StrEq("BuildDurationMonths 5000000000" + durationRange)));
     unit.PrepareForSensitivity2Fields(sen_NO_FIELD, sen_BuildDuration, 1, 0, 20000, stype_Amount, stype_Amount);
     EXPECT_THAT([&] { unit.ChangeToSensitivityValueField2(1); },
                 ThrowsMessage<EQuentivaError>(StrEq("BuildDurationMonths 20000" + durationRange)));
     EXPECT_EQ(unit.BuildDurationMonths(), 10);
     EXPECT_THAT([&] { unit.PrepareForSensitivity(sen_BuildMonthStart, 1000001, 1, stype_Amount); },
-                ThrowsMessage<EQuentivaError>(StrEq("Too many sensitivity values either side: 1000001")));
+                ThrowsMessage<EQuentivaError>(
+                    StrEq("Sensitivity values either side 1000001 is not a valid value: from 0 to 1000000")));
 
     // Candidates are text in the number format of their preparation.
     TFormatSettings comma = UKFormatSettings();

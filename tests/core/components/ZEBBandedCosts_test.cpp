@@ -1,5 +1,6 @@
 #include "components/ZEBBandedCosts.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -244,7 +245,9 @@ TEST(BandedCosts, BandsAreKeptInKeyOrderAndDuplicateKeysIgnored) {
 
     for (int bad : {-1, 3, 100}) {
         SCOPED_TRACE(bad);
-        EXPECT_THROW(list.GetEntry(bad), EQuentivaError);
+        EXPECT_THAT([&] { (void)list.GetEntry(bad); },
+                    ::testing::ThrowsMessage<EQuentivaError>(
+                        ::testing::StrEq("Band index " + std::to_string(bad) + " is out of range")));
     }
     list.ClearEntries();
     EXPECT_EQ(list.NumberOfEntries(), 0);

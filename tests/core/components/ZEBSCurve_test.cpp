@@ -161,23 +161,26 @@ TEST_F(SCurveTest, AssignedWeightsKeepPeriodsAndOnlyTheFirstPeriodsCount) {
     EXPECT_EQ(curve.Weightings(), Texts{"0.7"});
 }
 
-TEST_F(SCurveTest, PeriodCountsAboveTheLimitAreRefusedAndTheCurveKeepsItsState) {
+TEST_F(SCurveTest, PeriodCountsBeyondTheLimitsAreRefusedAndTheCurveKeepsItsState) {
     TZEBSCurve curve = MakeCurve(6, true);
-    for (int bad : {10000, 10001, 2147483647}) {
+    for (int bad : {10000, 10001, 2147483647, -100001, -2147483647 - 1}) {
         SCOPED_TRACE(bad);
         try {
             curve.SetPeriods(bad);
             ADD_FAILURE() << "no error for " << bad;
         } catch (const EQuentivaError& e) {
-            const std::string message = e.what();
-            EXPECT_NE(message.find("Periods"), std::string::npos) << message;
-            EXPECT_NE(message.find(std::to_string(bad)), std::string::npos) << message;
+            EXPECT_EQ(std::string(e.what()),
+                      "Periods " + std::to_string(bad) + " is not a valid value: from -100000 to 9999");
         }
         EXPECT_EQ(curve.Periods(), 6);
         EXPECT_EQ(curve.Weightings().size(), 6u);
         EXPECT_EQ(curve.Weightings()[2], "0.25000");
     }
-    // The limit itself is accepted: 1 / 9999 = 0.00010001 is written 0.00010.
+    // The lower limit is accepted and gives no weights.
+    curve.SetPeriods(-100000);
+    EXPECT_EQ(curve.Periods(), -100000);
+    EXPECT_TRUE(curve.Weightings().empty());
+    // The upper limit itself is accepted: 1 / 9999 = 0.00010001 is written 0.00010.
     curve.SetSCurveEnabled(false);
     curve.SetPeriods(TZEBSCurve::MaxPeriods);
     EXPECT_EQ(curve.Weightings().size(), 9999u);

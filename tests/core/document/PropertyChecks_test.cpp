@@ -54,15 +54,27 @@ TEST(PropertyChecks, RangeNamesThePropertyTheValueAndTheLimits) {
                  "UnitCount 150000.5 is not a valid value: from -1 to 1");
 }
 
-TEST(PropertyChecks, BetweenNamesTheLimitsBeforeTheValue) {
+TEST(PropertyChecks, MonthLimitsOfCostsAndLoansUseTheSameWording) {
     ExpectCases({
-        {"low limit", [] { CheckBetween("Month", -100000, -100000, 100000); }, ""},
-        {"high limit", [] { CheckBetween("Month", 100000, -100000, 100000); }, ""},
-        {"below", [] { CheckBetween("Month", -100001, -100000, 100000); },
-         "Month must be between -100000 and 100000, not -100001"},
-        {"above", [] { CheckBetween("PriorityIndex", 2147483647, -100000, 100000); },
-         "PriorityIndex must be between -100000 and 100000, not 2147483647"},
+        {"low limit", [] { CheckRange("Month", -100000, -100000, 100000); }, ""},
+        {"high limit", [] { CheckRange("Month", 100000, -100000, 100000); }, ""},
+        {"below", [] { CheckRange("Month", -100001, -100000, 100000); },
+         "Month -100001 is not a valid value: from -100000 to 100000"},
+        {"above", [] { CheckRange("PriorityIndex", 2147483647, -100000, 100000); },
+         "PriorityIndex 2147483647 is not a valid value: from -100000 to 100000"},
     });
+}
+
+TEST(PropertyChecks, IndexMustBeAPositionInTheList) {
+    ExpectCases({
+        {"first", [] { CheckIndex("Loan", 0, 2); }, ""},
+        {"last", [] { CheckIndex("Loan", 1, 2); }, ""},
+        {"one past the last", [] { CheckIndex("Loan", 2, 2); }, "Loan index 2 is out of range"},
+        {"negative", [] { CheckIndex("Cost group", -1, 5); }, "Cost group index -1 is out of range"},
+        {"empty list", [] { CheckIndex("Sensitivity value", 0, 0); }, "Sensitivity value index 0 is out of range"},
+        {"far below", [] { CheckIndex("Unit", -2147483647 - 1, 3); }, "Unit index -2147483648 is out of range"},
+    });
+    EXPECT_STREQ(IndexError("Band", 7).what(), "Band index 7 is out of range");
 }
 
 TEST(PropertyChecks, OrdinalMustHaveAValueName) {

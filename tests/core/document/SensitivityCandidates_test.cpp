@@ -1,5 +1,6 @@
 #include "document/SensitivityCandidates.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -111,6 +112,21 @@ TEST(SensitivityCandidates, ImpossibleRunsAreRefused) {
     // A count that would exhaust memory.
     EXPECT_THROW(SensitivityCandidateTexts(100, std::numeric_limits<int>::max(), 1, UKFormatSettings()),
                  EQuentivaError);
+}
+
+TEST(SensitivityCandidates, RunLengthLimitIsOneCheckWithOneWording) {
+    using ::testing::StrEq;
+    using ::testing::ThrowsMessage;
+    const std::string limits = " is not a valid value: from 0 to 1000000";
+    EXPECT_EQ(MaxSensitivityValuesEitherSide, 1000000);
+    EXPECT_NO_THROW(CheckSensitivityValuesEitherSide(1000000));
+    // A negative count asks for no candidates and is let through.
+    EXPECT_NO_THROW(CheckSensitivityValuesEitherSide(-1));
+    EXPECT_TRUE(SensitivityCandidateTexts(100, -1, 1, UKFormatSettings()).empty());
+    EXPECT_THAT([] { CheckSensitivityValuesEitherSide(1000001); },
+                ThrowsMessage<EQuentivaError>(StrEq("Sensitivity values either side 1000001" + limits)));
+    EXPECT_THAT([] { (void)SensitivityCandidateTexts(100, 2147483647, 1, UKFormatSettings()); },
+                ThrowsMessage<EQuentivaError>(StrEq("Sensitivity values either side 2147483647" + limits)));
 }
 
 }  // namespace

@@ -184,24 +184,24 @@ TEST_F(SensitivitySlotsTest, SingleSlotHasNoSecondSlotNoTrimmingAndWaitsForAFiel
     EXPECT_TRUE(object.Applied.empty());
 
     EXPECT_THAT([&] { object.ChangeToSensitivityValue(3); },
-                ThrowsMessage<EQuentivaError>(StrEq("Sensitivity value index 3 out of range")));
+                ThrowsMessage<EQuentivaError>(StrEq("Sensitivity value index 3 is out of range")));
     object.ChangeToSensitivityValue(2);
     EXPECT_DOUBLE_EQ(object.Rate, 0.06);
     // A field it does not accept empties the list but keeps the prepared field.
     object.PrepareForSensitivity(sen_Cost_Value, 1, 1, stype_Amount);
     EXPECT_EQ(object.GetNumberOfSensitivityValues(), 0);
     EXPECT_THAT([&] { object.ChangeToSensitivityValue(0); },
-                ThrowsMessage<EQuentivaError>(StrEq("Sensitivity value index 0 out of range")));
+                ThrowsMessage<EQuentivaError>(StrEq("Sensitivity value index 0 is out of range")));
     object.RestoreOriginalValues();
     EXPECT_DOUBLE_EQ(object.Rate, 0.05);
 }
 
 TEST_F(SensitivitySlotsTest, CandidateTextsReadBackInTheCurrentNumberFormat) {
     EXPECT_DOUBLE_EQ(SensitivityNumber("-12.25"), -12.25);
-    EXPECT_DOUBLE_EQ(ValidSensitivityNumber("1E-3"), 0.001);
+    EXPECT_DOUBLE_EQ(SensitivityNumber("1E-3"), 0.001);
     EXPECT_THAT([] { SensitivityNumber("4,5"); },
-                ThrowsMessage<EQuentivaError>(StrEq("Sensitivity value \"4,5\" is not a number")));
-    EXPECT_THAT([] { ValidSensitivityNumber(""); },
+                ThrowsMessage<EQuentivaError>(StrEq("\"4,5\" is not a valid sensitivity value")));
+    EXPECT_THAT([] { SensitivityNumber(""); },
                 ThrowsMessage<EQuentivaError>(StrEq("\"\" is not a valid sensitivity value")));
 
     const Texts values = {"1.5", "x", "-2"};

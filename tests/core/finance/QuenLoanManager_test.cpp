@@ -1,5 +1,6 @@
 #include "finance/QuenLoanManager.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -241,8 +242,10 @@ TEST_F(LoanManagerTest, DeletingLoans) {
     EXPECT_EQ(manager.GetLoan(0)->LenderName(), "L2");
     TQuenLoan stranger;
     EXPECT_THROW(manager.DeleteLoan(&stranger), EQuentivaError);
-    EXPECT_THROW(manager.DeleteLoan(1), EQuentivaError);
-    EXPECT_THROW(manager.GetLoan(-1), EQuentivaError);
+    EXPECT_THAT([&] { manager.DeleteLoan(1); },
+                ::testing::ThrowsMessage<EQuentivaError>(::testing::StrEq("Loan index 1 is out of range")));
+    EXPECT_THAT([&] { (void)manager.GetLoan(-1); },
+                ::testing::ThrowsMessage<EQuentivaError>(::testing::StrEq("Loan index -1 is out of range")));
     EXPECT_EQ(manager.NumberOfLoans(), 1);
 }
 

@@ -528,7 +528,7 @@ TEST_F(LoanTest, ErrorTextsOfRefusedValuesAndCandidates) {
     using ::testing::ThrowsMessage;
     TQuenLoan loan;
     EXPECT_THAT([&] { loan.SetPriorityIndex(-100001); },
-                ThrowsMessage<EQuentivaError>(StrEq("PriorityIndex must be between -100000 and 100000, not -100001")));
+                ThrowsMessage<EQuentivaError>(StrEq("PriorityIndex -100001 is not a valid value: from -100000 to 100000")));
     EXPECT_THAT([&] { loan.SetLoanType(static_cast<TLoanType>(4)); },
                 ThrowsMessage<EQuentivaError>(StrEq("LoanType has no value with ordinal 4")));
 
@@ -544,14 +544,14 @@ TEST_F(LoanTest, ErrorTextsOfRefusedValuesAndCandidates) {
     loan.PrepareForSensitivity(sen_LoanRate, 1, 1, stype_Amount);
     SetCurrentFormatSettings(UKFormatSettings());
     EXPECT_THAT([&] { loan.ChangeToSensitivityValue(-1); },
-                ThrowsMessage<EQuentivaError>(StrEq("Sensitivity value index -1 out of range")));
+                ThrowsMessage<EQuentivaError>(StrEq("Sensitivity value index -1 is out of range")));
     // Candidates are text in the number format of their preparation.
     EXPECT_EQ(loan.GetSensitivityValue(1), 0);
     EXPECT_EQ(loan.GetSensitivityValueAsString(1), "0%");
     EXPECT_THAT([&] { loan.ChangeToSensitivityValue(2); },
-                ThrowsMessage<EQuentivaError>(StrEq("Sensitivity value \"0,065\" is not a number")));
+                ThrowsMessage<EQuentivaError>(StrEq("\"0,065\" is not a valid sensitivity value")));
     EXPECT_THAT([&] { loan.RestoreOriginalValues(); },
-                ThrowsMessage<EQuentivaError>(StrEq("Sensitivity value \"0,055\" is not a number")));
+                ThrowsMessage<EQuentivaError>(StrEq("\"0,055\" is not a valid sensitivity value")));
     EXPECT_EQ(loan.InterestRate(), 0.055);
 }
 
