@@ -60,6 +60,9 @@ struct TUnitPlan {
     bool HasRentCosts;
     // The linked costs that may charge something in the month, or none.
     const std::vector<TLinkedCost>* LinkedCostsFor(std::int64_t m) const;
+    // The unit's totals, months ascending, of the kinds only its own entries carry,
+    // summed by the monthly pass as it places them.
+    double BuildSoFar = 0, RentSoFar = 0, SalesSoFar = 0;
 };
 
 // Build-cost inflation factors by annual rate and month, each worked out once per
@@ -233,6 +236,9 @@ void TCashflowBuilder::AddUnitEntries(TUnitPlan& plan, TQuenPaymentCollectionPer
         collection.AddPayment(m, plan.Index, cptPreSaleRentReceived, plan.Unit, plan.RentText, plan.AnnualRent / 12);
     if (Within(m, plan.SalesStart, plan.SaleEnd))
         collection.AddPayment(m, plan.Index, cptSaleProceeds, plan.Unit, plan.SalesText, plan.MonthlySale);
+    plan.BuildSoFar += collection.OwnTotal(cptBuild);
+    plan.RentSoFar += collection.OwnTotal(cptPreSaleRentReceived);
+    plan.SalesSoFar += collection.OwnTotal(cptSaleProceeds);
     AddLinkedUnitCosts(plan, collection, m);
 }
 
@@ -303,7 +309,13 @@ void TCashflowBuilder::AddUnitEntry(const TUnitPlan& plan, std::int64_t month, i
 
 double TCashflowBuilder::UnitTotal(const TUnitPlan& plan, TCashflowPaymentType type) const {
     // Only the unit's own entries carry these types, so its collections' totals are
-    // the unit's totals.
+    // the unit's totals; the monthly pass has already added them up in month order.
+    switch (type) {
+        case cptBuild: return plan.BuildSoFar;
+        case cptPreSaleRentReceived: return plan.RentSoFar;
+        case cptSaleProceeds: return plan.SalesSoFar;
+        default: break;
+    }
     double total = 0;
     for (int m = 1; m <= FMonths; ++m)
         total += FCashflow.GetPaymentCollectionForMonth(m)

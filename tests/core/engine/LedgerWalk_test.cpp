@@ -536,6 +536,50 @@ TEST_F(LedgerWalk, RebuiltLedgerEqualsAFreshOne) {
     }
 }
 
+// A rate allocated to months by hand charges each unit its whole build spend (or sale
+// receipts) times the rate, split by the allocations: checked on every unit of the
+// reference scheme against the unit's entries summed month by month.
+TEST_F(LedgerWalk, HandAllocatedRatesChargeEachUnitsWholeTotal) {
+    auto scheme = ReferenceScheme();
+    scheme->SetSiteValue(3000000);
+    scheme->BuildCashflow();
+    const TQuenCashflow& cashflow = scheme->Cashflow();
+    const auto& groups = scheme->CostGroupManager();
+    const TQuenCostGroup& hand = *groups.GetCostGroup(groups.NumberOfCostGroups() - 1);
+    int checked = 0;
+    for (int c = 0; c < hand.NumberOfCosts(); ++c) {
+        const TQuenCost& cost = *hand.GetCost(c);
+        if (cost.IsFixedAmount() || (cost.Basis() != btBuildCosts && cost.Basis() != btSaleCosts)) continue;
+        SCOPED_TRACE(cost.CostName());
+        const TCashflowPaymentType measured = cost.Basis() == btBuildCosts ? cptBuild : cptSaleProceeds;
+        for (int u = 0; u < scheme->NumberOfUnits(); ++u) {
+            double whole = 0;
+            for (int m = 1; m <= cashflow.NumberOfPaymentCollections(); ++m)
+                whole += WalkOwn(cashflow.GetPaymentCollectionForMonth(m)->GetUnitPaymentCollection(u), measured);
+            const double base = (cost.Basis() == btBuildCosts ? whole : -whole) * cost.Amount();
+            std::vector<std::string> expected, placed;
+            char text[96];
+            for (int i = 0; i < cost.NumberOfMonthPercentages(); ++i) {
+                const TMonthPercentage& a = cost.GetMonthPercentage(i);
+                std::snprintf(text, sizeof text, "month %d #%d %.17g", a.Month, i, base * a.Percentage);
+                expected.push_back(text);
+            }
+            for (int m = 1; m <= cashflow.NumberOfPaymentCollections(); ++m)
+                for (const auto& p : cashflow.GetPaymentCollectionForMonth(m)->GetUnitPaymentCollection(u).Payments())
+                    if (p.Source() == static_cast<const TQuenCost*>(&cost)) {
+                        std::snprintf(text, sizeof text, "month %d #%d %.17g", p.Month(), p.DisplayIndex(), p.Amount());
+                        placed.push_back(text);
+                    }
+            std::sort(expected.begin(), expected.end());
+            std::sort(placed.begin(), placed.end());
+            EXPECT_EQ(placed, expected) << "unit " << u;
+            ++checked;
+        }
+    }
+    // Both rates reached all twenty units.
+    EXPECT_EQ(checked, 2 * ReferenceShape.Units);
+}
+
 // ---------------------------------------------------------------------------
 // The generated schemes themselves.
 
