@@ -214,9 +214,12 @@ double TQuenPaymentCollectionPeriod::GetPreSaleRentToRepayLoansForMonth() const 
     double total = 0;
     for (std::size_t i = 0; i < FUnitCount; ++i) {
         const TQuenUnitPaymentCollection& c = *FUnitCollections[i];
+        // A sum that starts at +0 is never changed by adding a zero, so a unit without
+        // rent this month is passed over without reading the unit itself.
+        const double rent = c.OwnTotal(cptPreSaleRentReceived);
+        if (rent == 0) continue;
         const TQuenUnit* unit = c.Source();
-        if (unit && unit->LetPriorToSale() && unit->RepayLoansFromPreSaleRent())
-            total += c.OwnTotal(cptPreSaleRentReceived);
+        if (unit && unit->LetPriorToSale() && unit->RepayLoansFromPreSaleRent()) total += rent;
     }
     return total;
 }
@@ -225,9 +228,12 @@ double TQuenPaymentCollectionPeriod::GetPreSaleRentNotSetToRepayLoansForMonth() 
     double total = 0;
     for (std::size_t i = 0; i < FUnitCount; ++i) {
         const TQuenUnitPaymentCollection& c = *FUnitCollections[i];
+        // A sum that starts at +0 is never changed by adding a zero, so a unit without
+        // rent this month is passed over without reading the unit itself.
+        const double rent = c.OwnTotal(cptPreSaleRentReceived);
+        if (rent == 0) continue;
         const TQuenUnit* unit = c.Source();
-        if (unit && unit->LetPriorToSale() && !unit->RepayLoansFromPreSaleRent())
-            total += c.OwnTotal(cptPreSaleRentReceived);
+        if (unit && unit->LetPriorToSale() && !unit->RepayLoansFromPreSaleRent()) total += rent;
     }
     return total;
 }
