@@ -476,6 +476,20 @@ TEST_F(QuenManagerTest, ChangedCostsReportListsCostsWhoseBasisChanged) {
                                         "Site Costs: Site Survey"}));
 }
 
+TEST_F(QuenManagerTest, ChangedCostsReportTellsOfAnAddedEquityTranche) {
+    WriteScheme(Home() + "NoEquity.qvd", [](TQuenScheme& s) {
+        s.LoanManager().DeleteLoan(s.LoanManager().GetEquityLoan());
+    });
+    TQuenManager& m = Start();
+    ASSERT_TRUE(m.LoadFile(Home() + "NoEquity.qvd", true));
+    ASSERT_EQ(Prompts.Log().size(), 1u);
+    EXPECT_EQ(Prompts.Log()[0].Kind, TPromptKind::pkReport);
+    EXPECT_EQ(Prompts.Log()[0].Detail,
+              (std::vector<std::string>{"The file holds no equity tranche: a default equity tranche has been added"}));
+    ASSERT_NE(m.Scheme().LoanManager().GetEquityLoan(), nullptr);
+    EXPECT_EQ(m.Scheme().LoanManager().GetEquityLoan()->LenderName(), "Equity");
+}
+
 TEST(ChangedOnLoadingReportTest, LinesOfTheReport) {
     const std::string heading = "Basis changed from Fixed Amount Global to Fixed Amount Per Unit";
     const std::string equity = "The file holds no equity tranche: a default equity tranche has been added";
