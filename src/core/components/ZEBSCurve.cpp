@@ -1,5 +1,6 @@
 #include "ZEBSCurve.h"
 
+#include <charconv>
 #include <cstdint>
 #include <string>
 
@@ -12,18 +13,6 @@ namespace quentiva {
 
 namespace {
 
-// numerator / denominator written with exactly five decimals, halves rounded away
-// from zero. Worked in whole numbers so that a tie such as 1/64 = 0.015625 rounds
-// on its decimal value (0.01563) whatever its binary form.
-std::string FiveDecimalText(std::int64_t numerator, std::int64_t denominator) {
-    constexpr std::int64_t scale = 100000;
-    // Both are positive here: weights are i / D with 1 <= i and D >= 1.
-    const std::int64_t scaled = (2 * numerator * scale + denominator) / (2 * denominator);
-    std::string fraction = std::to_string(scaled % scale);
-    fraction.insert(0, 5 - fraction.size(), '0');
-    return std::to_string(scaled / scale) + CurrentFormatSettings().DecimalSeparator + fraction;
-}
-
 // The separator TextToFloat reads numbers with.
 const std::string& ReadingSeparator() {
     static const std::string point = ".";
@@ -33,6 +22,33 @@ const std::string& ReadingSeparator() {
 
 // A text that does not read back counts as no weight.
 double ReadWeight(const std::string& text) { return TextToFloat(text, CurrentFormatSettings()).value_or(0.0); }
+
+struct TWeight {
+    std::string Text;
+    double Value;  // the text read back with the current settings
+};
+
+// numerator / denominator written with exactly five decimals, halves rounded away
+// from zero. Worked in whole numbers so that a tie such as 1/64 = 0.015625 rounds
+// on its decimal value (0.01563) whatever its binary form.
+TWeight FiveDecimalWeight(std::int64_t numerator, std::int64_t denominator) {
+    constexpr std::int64_t scale = 100000;
+    // Both are positive here: weights are i / D with 1 <= i and D >= 1.
+    const std::int64_t scaled = (2 * numerator * scale + denominator) / (2 * denominator);
+    const std::string& separator = CurrentFormatSettings().DecimalSeparator;
+    char digits[24];
+    char* end = std::to_chars(digits, digits + sizeof digits, scaled / scale).ptr;
+    TWeight weight;
+    weight.Text.reserve(static_cast<std::size_t>(end - digits) + separator.size() + 5);
+    weight.Text.append(digits, end).append(separator);
+    end = std::to_chars(digits, digits + sizeof digits, scaled % scale).ptr;
+    weight.Text.append(static_cast<std::size_t>(5 - (end - digits)), '0').append(digits, end);
+    // Read back with a full stop or a comma, "w.fffff" is the double nearest to
+    // scaled / 100000, which is what the division gives too; other separators are read.
+    weight.Value = separator == "." || separator == "," ? static_cast<double>(scaled) / static_cast<double>(scale)
+                                                        : ReadWeight(weight.Text);
+    return weight;
+}
 
 }  // namespace
 
@@ -81,9 +97,9 @@ void TZEBSCurve::RebuildWeightings() {
     if (FSCurveEnabled) {
         BuildSCurveWeightings();
     } else if (FPeriods > 0) {
-        const std::string share = FiveDecimalText(1, FPeriods);
-        FWeightings.assign(static_cast<std::size_t>(FPeriods), share);
-        FValues.assign(static_cast<std::size_t>(FPeriods), ReadWeight(share));
+        const TWeight share = FiveDecimalWeight(1, FPeriods);
+        FWeightings.assign(static_cast<std::size_t>(FPeriods), share.Text);
+        FValues.assign(static_cast<std::size_t>(FPeriods), share.Value);
     }
 }
 
@@ -96,12 +112,12 @@ void TZEBSCurve::BuildSCurveWeightings() {
     if (d <= 0) return;
     FWeightings.reserve(static_cast<std::size_t>(FPeriods));
     FValues.reserve(static_cast<std::size_t>(FPeriods));
-    auto append = [this](std::string text) {
-        FValues.push_back(ReadWeight(text));
-        FWeightings.push_back(std::move(text));
+    auto append = [this](TWeight weight) {
+        FValues.push_back(weight.Value);
+        FWeightings.push_back(std::move(weight.Text));
     };
-    for (std::int64_t i = 1; i <= h; ++i) append(FiveDecimalText(i, d));
-    if (odd) append(FiveDecimalText(h + 1, d));
+    for (std::int64_t i = 1; i <= h; ++i) append(FiveDecimalWeight(i, d));
+    if (odd) append(FiveDecimalWeight(h + 1, d));
     // The falling half repeats the rising half's weights, i / d for i = h down to 1.
     for (std::int64_t i = h; i >= 1; --i) {
         const auto rising = static_cast<std::size_t>(i - 1);

@@ -203,22 +203,30 @@ TEST_F(SCurveTest, ValuesAreTheTextsReadWithTheSeparatorInUseWhenAsked) {
     TFormatSettings comma = UKFormatSettings();
     comma.DecimalSeparator = ",";
     comma.ThousandSeparator = ".";
-    struct TCase {
-        int Periods;
-        bool SCurve;
-    };
-    for (const TCase c : {TCase{6, true}, TCase{7, true}, TCase{12, false}, TCase{1, true}}) {
-        SCOPED_TRACE(std::to_string(c.Periods) + (c.SCurve ? " S-curve" : " equal"));
-        for (const bool madeWithComma : {false, true}) {
-            SetCurrentFormatSettings(madeWithComma ? comma : UKFormatSettings());
-            TZEBSCurve curve = MakeCurve(c.Periods, c.SCurve);
-            // Read under either separator, each weight is exactly its text read then.
-            for (const bool readWithComma : {true, false, madeWithComma}) {
-                const TFormatSettings& settings = readWithComma ? comma : UKFormatSettings();
-                SetCurrentFormatSettings(settings);
-                for (int i = 0; i < c.Periods; ++i) {
-                    const std::string& text = curve.Weightings()[static_cast<std::size_t>(i)];
-                    EXPECT_EQ(curve.GetValue(i), TextToFloat(text, settings).value_or(0.0)) << text;
+    TFormatSettings dot = UKFormatSettings();
+    dot.DecimalSeparator = "\xC2\xB7";  // a middle dot
+    const TFormatSettings uk = UKFormatSettings();
+    const TFormatSettings* const separators[] = {&uk, &comma, &dot};
+    // Every count up to 120 periods and a few long runs, both profiles.
+    std::vector<int> counts;
+    for (int n = 1; n <= 120; ++n) counts.push_back(n);
+    for (int n : {999, 1000, 4097, TZEBSCurve::MaxPeriods}) counts.push_back(n);
+    for (const int periods : counts) {
+        for (const bool sCurve : {true, false}) {
+            SCOPED_TRACE(std::to_string(periods) + (sCurve ? " S-curve" : " equal"));
+            for (const TFormatSettings* made : separators) {
+                SetCurrentFormatSettings(*made);
+                TZEBSCurve curve = MakeCurve(periods, sCurve);
+                // Read under any separator, each weight is exactly its text read then.
+                for (const TFormatSettings* read : separators) {
+                    SetCurrentFormatSettings(*read);
+                    int differences = 0;
+                    for (int i = 0; i < periods && differences < 3; ++i) {
+                        const std::string& text = curve.Weightings()[static_cast<std::size_t>(i)];
+                        if (curve.GetValue(i) == TextToFloat(text, *read).value_or(0.0)) continue;
+                        ++differences;
+                        ADD_FAILURE() << "weight " << i << " \"" << text << "\" read as " << curve.GetValue(i);
+                    }
                 }
             }
         }
