@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <iterator>
 #include <limits>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "document/QuenScheme.h"
 #include "document/QuentivaError.h"
 #include "engine/BuildCounter.h"
+#include "engine/CashflowBuild.h"
 #include "engine/MonthlyFunding.h"
 
 namespace quentiva {
@@ -94,6 +97,30 @@ private:
     std::vector<TRate> FRates;
 };
 
+// Refuses a cashflow too long to be a real scheme before anything is allocated.
+void CheckLength(const TQuenScheme& scheme) {
+    const auto& units = scheme.UnitManager();
+    if (units.GetTotalNumberOfMonths() <= MaxCashflowMonths) return;
+    for (int i = 0; i < units.NumberOfUnits(); ++i) {
+        const TQuenUnit& unit = units.GetUnit(i);
+        if (unit.GetTotalMonthsUntilEnd() - 1 > MaxCashflowMonths)
+            throw EQuentivaError(
+                "The development is longer than 3,200 months: check the build and sale months of unit \"" +
+                unit.UnitNameDev() + "\"");
+    }
+}
+
+// The checks every build makes first.
+void CheckCanBuild(const TQuenScheme& scheme) {
+    CheckLength(scheme);
+    if (scheme.NumberOfUnits() > 0) TMonthlyFunding::CheckCanFund(scheme.LoanManager());
+}
+
+}  // namespace
+
+// One scheme's builds. What a build reads from the units, costs and loans is worked
+// out by the first Run and kept: a builder serves one build of a scheme, or repeated
+// builds while only the site value changes.
 class TCashflowBuilder {
 public:
     explicit TCashflowBuilder(TQuenScheme& scheme)
@@ -102,6 +129,8 @@ public:
     void Run();
 
 private:
+    // Reads the units, costs and loans: the unit plans and the funding's loan order.
+    void Plan();
     void PlanUnits();
     void MonthlyPass();
     void AddUnitEntries(TUnitPlan& plan, TQuenPaymentCollectionPeriod& period, int month);
@@ -130,6 +159,10 @@ private:
     int FMonths;
     TInflationFactors FInflation;
     std::vector<TUnitPlan> FUnits;
+    std::optional<TMonthlyFunding> FFunding;
+    // The plans hold texts of the ledger's pool: they are made again once it was emptied.
+    bool FPlanned = false;
+    std::uint64_t FPlannedGeneration = 0;
     std::string FText;  // reused to compose descriptions
 };
 
@@ -142,10 +175,23 @@ void TCashflowBuilder::Run() {
     // A scheme without units has no months to place anything in.
     if (FMonths <= 0 || FScheme.NumberOfUnits() == 0) return;
 
-    PlanUnits();
+    if (!FPlanned || FPlannedGeneration != FCashflow.DescriptionGeneration()) {
+        Plan();
+    } else {
+        for (auto& plan : FUnits) plan.BuildSoFar = plan.RentSoFar = plan.SalesSoFar = 0;
+    }
     MonthlyPass();
     PlaceCosts();
     Fund();
+}
+
+void TCashflowBuilder::Plan() {
+    FUnits.clear();
+    PlanUnits();
+    FFunding.reset();
+    FFunding.emplace(FCashflow, FScheme.LoanManager());
+    FPlanned = true;
+    FPlannedGeneration = FCashflow.DescriptionGeneration();
 }
 
 TPaymentDescription TCashflowBuilder::UnitCostText(const TQuenUnit& unit, const TQuenCost& cost) {
@@ -487,30 +533,24 @@ void TCashflowBuilder::AddBuildAndAdditionalCost(const TQuenCost& cost) {
 }
 
 void TCashflowBuilder::Fund() {
-    TMonthlyFunding funding(FCashflow, FScheme.LoanManager());
-    for (int m = 1; m <= FMonths; ++m) funding.FundMonth(*FCashflow.GetPaymentCollectionForMonth(m), m);
+    for (int m = 1; m <= FMonths; ++m) FFunding->FundMonth(*FCashflow.GetPaymentCollectionForMonth(m), m);
 }
-
-// Refuses a cashflow too long to be a real scheme before anything is allocated.
-void CheckLength(const TQuenScheme& scheme) {
-    const auto& units = scheme.UnitManager();
-    if (units.GetTotalNumberOfMonths() <= MaxCashflowMonths) return;
-    for (int i = 0; i < units.NumberOfUnits(); ++i) {
-        const TQuenUnit& unit = units.GetUnit(i);
-        if (unit.GetTotalMonthsUntilEnd() - 1 > MaxCashflowMonths)
-            throw EQuentivaError(
-                "The development is longer than 3,200 months: check the build and sale months of unit \"" +
-                unit.UnitNameDev() + "\"");
-    }
-}
-
-}  // namespace
 
 void TQuenScheme::BuildCashflow() {
     ++CashflowBuildsOnThisThread;
-    CheckLength(*this);
-    if (NumberOfUnits() > 0) TMonthlyFunding::CheckCanFund(LoanManager());
+    CheckCanBuild(*this);
     TCashflowBuilder(*this).Run();
+}
+
+TRepeatedCashflowBuild::TRepeatedCashflowBuild(TQuenScheme& scheme) : FScheme(scheme) {}
+
+TRepeatedCashflowBuild::~TRepeatedCashflowBuild() = default;
+
+void TRepeatedCashflowBuild::BuildCashflow() {
+    ++CashflowBuildsOnThisThread;
+    CheckCanBuild(FScheme);
+    if (!FBuilder) FBuilder = std::make_unique<TCashflowBuilder>(FScheme);
+    FBuilder->Run();
 }
 
 void TQuenScheme::UpdateCalculation() {

@@ -9,6 +9,7 @@
 // the next calculation, so a rebuild allocates next to nothing.
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -36,7 +37,13 @@ class TDescriptionPool {
 public:
     const std::string* Intern(std::string_view text);
     std::size_t Size() const { return FTexts.size(); }
-    void Clear() { FTexts.clear(); }
+    void Clear() {
+        FTexts.clear();
+        ++FGeneration;
+    }
+    // Changes whenever the pool is cleared, so a holder of interned texts can tell
+    // that they are gone.
+    std::uint64_t Generation() const { return FGeneration; }
 
 private:
     struct THash {
@@ -44,6 +51,7 @@ private:
         std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
     };
     std::unordered_set<std::string, THash, std::equal_to<>> FTexts;
+    std::uint64_t FGeneration = 0;
 };
 
 // A description text already placed in a ledger's pool (see InternDescription).
@@ -243,6 +251,8 @@ public:
 
     // A text placed in the ledger's pool, valid until the ledger is next cleared.
     TPaymentDescription InternDescription(std::string_view text) { return {FPool->Intern(text)}; }
+    // Changes whenever clearing the ledger also empties its pool of texts.
+    std::uint64_t DescriptionGeneration() const { return FPool->Generation(); }
 
     // Totals over all months, months ascending.
     double GetTotalForPaymentType(TCashflowPaymentType type) const;

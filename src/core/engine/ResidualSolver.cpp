@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "document/QuenScheme.h"
+#include "engine/CashflowBuild.h"
 #include "engine/binary.h"
 
 namespace quentiva {
@@ -32,6 +33,16 @@ void MakeScratchCopy(const TQuenScheme& scheme, TQuenScheme& scratch) {
     scratch.SetUpdating(true);
     scratch.SetResidualType(rtFromSiteValue);
     scratch.SetUpdating(false);
+}
+
+// One trial of the search: what the scratch's UpdateCalculation does (a build, then
+// the profit from the site value), with the builds repeated by `build`, which keeps
+// what the first one read from the units, costs and loans, since only the site value
+// changes from one trial to the next. The scratch's warnings are not read.
+void RunTrial(TQuenScheme& scratch, TRepeatedCashflowBuild& build) {
+    if (scratch.Updating() || scratch.NumberOfUnits() == 0) return;
+    build.BuildCashflow();
+    scratch.CalculateProfitFromSiteValue();
 }
 
 }  // namespace
@@ -73,9 +84,10 @@ void TQuenScheme::CalculateSiteValueFromProfit() {
     search.SetStartMax(scratch.SiteValue() == 0 || FIsSensitivityCalc ? UntriedStart : scratch.SiteValue());
     scratch.SetSiteValue(search.NextInput());
 
+    TRepeatedCashflowBuild build(scratch);
     bool converged = false;
     for (int trial = 1; trial <= MaxTrials; ++trial) {
-        scratch.UpdateCalculation();
+        RunTrial(scratch, build);
         search.AddResults(scratch.SiteValue(), scratch.ProfitPercentage(), -1);
         if (std::fabs((scratch.ProfitPercentage() - FProfitPercentage) / FProfitPercentage) <= ConvergedWithin) {
             converged = true;

@@ -23,6 +23,7 @@
 #include "document/FormatSettings.h"
 #include "document/QuenScheme.h"
 #include "engine/BuildCounter.h"
+#include "engine/CashflowBuild.h"
 #include "finance/QuenLoan.h"
 
 namespace quentiva {
@@ -533,6 +534,42 @@ TEST_F(LedgerWalk, RebuiltLedgerEqualsAFreshOne) {
         scheme->BuildCashflow();
         ExpectSameListing(expected, Listing(*scheme));
         ExpectMonthTypeTotalsMatchWalk(*scheme);
+    }
+}
+
+// Repeated builds that keep what the first one read give, at every site value, the
+// ledger a scheme's own BuildCashflow gives, also with ordinary builds in between.
+TEST_F(LedgerWalk, RepeatedBuildsEqualOrdinaryBuilds) {
+    struct TCase {
+        TSchemeShape Shape;
+        std::vector<double> SiteValues;
+        bool PoolEmptied;  // every clearing of the ledger also empties its pool of texts
+    };
+    const TCase cases[] = {
+        {ReferenceShape, {0, 12500000, -2000000, 1, 12500000, 0}, false},
+        {{MaxGeneratedUnits, 12}, {400000, 0, 400000}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Shape.Units) + " units");
+        auto repeated = GenerateScheme(c.Shape);
+        auto ordinary = GenerateScheme(c.Shape);
+        TRepeatedCashflowBuild build(*repeated);
+        for (std::size_t i = 0; i < c.SiteValues.size(); ++i) {
+            SCOPED_TRACE("site value " + std::to_string(c.SiteValues[i]));
+            repeated->SetSiteValue(c.SiteValues[i]);
+            const auto before = CashflowBuildCount();
+            const auto generation = repeated->Cashflow().DescriptionGeneration();
+            build.BuildCashflow();
+            EXPECT_EQ(CashflowBuildCount(), before + 1);
+            if (i > 0) {
+                EXPECT_EQ(repeated->Cashflow().DescriptionGeneration() != generation, c.PoolEmptied);
+            }
+            ordinary->SetSiteValue(c.SiteValues[i]);
+            ordinary->BuildCashflow();
+            ExpectSameListing(Listing(*ordinary), Listing(*repeated));
+            // An ordinary build of the same scheme in between, as the lower-bound search runs.
+            if (i == 2) repeated->BuildCashflow();
+        }
     }
 }
 
