@@ -91,7 +91,12 @@ void TQuenLoan::SetLoanRunningPrincipal(double value) {
     if (value > FMaxLoanBorrowed) FMaxLoanBorrowed = value;
 }
 
-double TQuenLoan::MonthlyRate() const { return std::pow(1.0 + FInterestRate, MonthlyExponent) - 1.0; }
+void TQuenLoan::SetInterestRate(double value) {
+    FInterestRate = value;
+    FMonthlyRate = std::pow(1.0 + FInterestRate, MonthlyExponent) - 1.0;
+}
+
+double TQuenLoan::MonthlyRate() const { return FMonthlyRate; }
 
 void TQuenLoan::AddOneMonthsInterest() { FLoanRunningInterest += GetLoanBalance() * MonthlyRate(); }
 
@@ -164,7 +169,7 @@ TSensitivityStepRule TQuenLoan::SensitivityStepRule(TQuenSensitivityField /*fiel
 }
 
 void TQuenLoan::ApplySensitivityText(TQuenSensitivityField /*field*/, const std::string& text) {
-    FInterestRate = SensitivityNumber(text);
+    SetInterestRate(SensitivityNumber(text));
 }
 
 std::string TQuenLoan::DecoratedSensitivityValue(TQuenSensitivityField /*field*/, const std::string& text) const {

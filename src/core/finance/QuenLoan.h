@@ -29,7 +29,8 @@ public:
 
     // Persisted properties (rates, ratios and percentages are fractions).
     double InterestRate() const { return FInterestRate; }
-    void SetInterestRate(double value) { FInterestRate = value; }
+    // Also works out the monthly rate that interest accrues at.
+    void SetInterestRate(double value);
     // The user's cap; 0 means none. Stored and edited only.
     double MaximumBalance() const { return FMaximumBalance; }
     void SetMaximumBalance(double value) { FMaximumBalance = value; }
@@ -139,6 +140,9 @@ public:
 
 private:
     double FInterestRate = 0;
+    // The monthly equivalent of FInterestRate, worked out whenever the rate is set:
+    // interest accrues every month of every build.
+    double FMonthlyRate = 0;
     double FMaximumBalance = 0;
     std::string FLenderName;
     std::string FNotes;

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -131,6 +132,39 @@ TEST_F(LoanTest, MonthlyRateUsesTheStoredDecimalExponent) {
     EXPECT_NEAR(loan.MonthlyRate(), 0.0048676, 1e-7);
     // Not the exact twelfth: the two differ by about 2e-11 at 6%.
     EXPECT_GT(std::fabs(loan.MonthlyRate() - (std::pow(1.06, 1.0 / 12.0) - 1)), 1e-12);
+}
+
+// However the rate reaches the loan (set, varied, restored or read from a file), the
+// interest a month adds is at the monthly equivalent of the rate it then holds.
+TEST_F(LoanTest, InterestFollowsTheRateHoweverItIsSet) {
+    struct TCase {
+        const char* How;
+        std::function<void(TQuenLoan&)> Change;
+    };
+    const TCase cases[] = {
+        {"set", [](TQuenLoan& l) { l.SetInterestRate(0.0725); }},
+        {"varied", [](TQuenLoan& l) {
+             l.PrepareForSensitivity(sen_LoanRate, 2, 0.25, stype_Amount);
+             l.ChangeToSensitivityValue(4);
+         }},
+        {"varied and restored", [](TQuenLoan& l) {
+             l.PrepareForSensitivity(sen_LoanRate, 2, 0.25, stype_Amount);
+             l.ChangeToSensitivityValue(0);
+             l.RestoreOriginalValues();
+         }},
+        {"read", [](TQuenLoan& l) { l.PopulateFromFile(TSectionList{{"[*LOAN]", {"InterestRate=0.0875"}}}); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.How);
+        TQuenLoan loan;
+        loan.SetInterestRate(0.06);
+        c.Change(loan);
+        const double monthly = std::pow(1 + loan.InterestRate(), 0.083333333) - 1;
+        EXPECT_EQ(loan.MonthlyRate(), monthly);
+        loan.SetLoanRunningPrincipal(2000);
+        loan.AddOneMonthsInterest();
+        EXPECT_EQ(loan.LoanRunningInterest(), 2000 * monthly);
+    }
 }
 
 TEST_F(LoanTest, InterestRollsUpOnPrincipalAndInterest) {
