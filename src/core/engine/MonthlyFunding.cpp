@@ -55,14 +55,15 @@ void TMonthlyFunding::AddToPrincipal(TQuenLoan& loan, double amount) {
 }
 
 void TMonthlyFunding::FundMonth(TQuenPaymentCollectionPeriod& period, int month) {
-    // Funding adds no spending, so the month's expenditure is read once.
-    const TMonthExpenditure expenditure = period.GetExpenditure();
+    // Funding adds no spending and no sale receipts, so the month's totals are read once.
+    const TPaymentTypeTotals totals = period.GetTotalsForMonth();
+    const TMonthExpenditure expenditure = TMonthExpenditure::Of(totals);
     DrawDebt(period, month, expenditure);
     DrawEquity(period, month, expenditure);
     for (const auto& debt : FDebts)
         if (debt.DeferUntil == month) DrawDeferredLoan(debt, period, month);
 
-    double pool = period.GetTotalForMonth(cptSaleProceeds) + period.GetPreSaleRentToRepayLoansForMonth();
+    double pool = totals[cptSaleProceeds] + period.GetPreSaleRentToRepayLoansForMonth();
     // A catch-up that handed back more than the equity had put in goes back to the pool.
     if (FEquity->LoanRunningPrincipal() < 0) {
         pool += -FEquity->LoanRunningPrincipal();

@@ -189,7 +189,10 @@ TPaymentTypeTotals TQuenPaymentCollectionPeriod::GetTotalsForMonth() const {
 }
 
 TMonthExpenditure TQuenPaymentCollectionPeriod::GetExpenditure() const {
-    const TPaymentTypeTotals t = GetTotalsForMonth();
+    return TMonthExpenditure::Of(GetTotalsForMonth());
+}
+
+TMonthExpenditure TMonthExpenditure::Of(const TPaymentTypeTotals& t) {
     TMonthExpenditure e;
     e.InitialPurchase = t[cptInitialPurchase];
     e.Build = t[cptBuild];

@@ -180,6 +180,8 @@ struct TMonthExpenditure {
     double All = 0;
     // The total of one of the seven types; 0 for any other type.
     double TotalOf(TCashflowPaymentType type) const;
+    // Taken from a month's totals of every type (GetTotalsForMonth).
+    static TMonthExpenditure Of(const TPaymentTypeTotals& totals);
 };
 
 // All entries of one month: its own (scheme-wide) entries and one collection per unit.
