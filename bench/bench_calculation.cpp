@@ -141,45 +141,6 @@ BENCHMARK(BM_BuildCashflow_Months)
     ->Arg(12)->Arg(24)->Arg(60)->Arg(120)->Arg(240)->Arg(600)
     ->Unit(benchmark::kMicrosecond)->Apply(Repeated);
 
-// Growth measured side by side: each iteration builds a scheme ten times in a row and
-// then the same scheme ten times larger once (equal work for each), so both see the
-// same machine. The time reported is the larger build's; "ratio" is one larger
-// build's time over one smaller build's (10 is linear).
-void TenTimesLarger(benchmark::State& state, const TSchemeShape& small, const TSchemeShape& large) {
-    constexpr int SmallBuilds = 10;
-    auto smaller = SolvedScheme(small);
-    auto larger = SolvedScheme(large);
-    using TClock = std::chrono::steady_clock;
-    double smallSeconds = 0;
-    double largeSeconds = 0;
-    for (auto _ : state) {
-        const auto t0 = TClock::now();
-        for (int i = 0; i < SmallBuilds; ++i) smaller->BuildCashflow();
-        const auto t1 = TClock::now();
-        larger->BuildCashflow();
-        const auto t2 = TClock::now();
-        smallSeconds += std::chrono::duration<double>(t1 - t0).count() / SmallBuilds;
-        const double build = std::chrono::duration<double>(t2 - t1).count();
-        largeSeconds += build;
-        state.SetIterationTime(build);
-    }
-    if (smallSeconds > 0) {
-        state.counters["small_us"] = smallSeconds / static_cast<double>(state.iterations()) * 1e6;
-        state.counters["ratio"] = largeSeconds / smallSeconds;
-    }
-    state.SetLabel(SizeLabel(small) + " -> " + SizeLabel(large));
-}
-
-void BM_BuildCashflow_TenTimesTheUnits(benchmark::State& state) {
-    TenTimesLarger(state, {20, ReferenceShape.Months}, {200, ReferenceShape.Months});
-}
-BENCHMARK(BM_BuildCashflow_TenTimesTheUnits)->UseManualTime()->Unit(benchmark::kMicrosecond)->Apply(Repeated);
-
-void BM_BuildCashflow_TenTimesTheMonths(benchmark::State& state) {
-    TenTimesLarger(state, {ReferenceShape.Units, 60}, {ReferenceShape.Units, 600});
-}
-BENCHMARK(BM_BuildCashflow_TenTimesTheMonths)->UseManualTime()->Unit(benchmark::kMicrosecond)->Apply(Repeated);
-
 }  // namespace
 }  // namespace quentiva
 
