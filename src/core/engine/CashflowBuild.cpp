@@ -515,8 +515,8 @@ void TCashflowBuilder::AddBuildAndAdditionalCost(const TQuenCost& cost) {
     if (cost.LinkedTriggerType() != cltManual) {
         for (int m = 1; m <= FMonths; ++m) {
             TQuenPaymentCollectionPeriod& period = *FCashflow.GetPaymentCollectionForMonth(m);
-            const double amount =
-                (period.GetTotalForMonth(cptBuild) + period.GetTotalForMonth(cptAdditionalBuildCosts)) * cost.Amount();
+            const auto [build, additional] = period.GetTotalsForMonth(cptBuild, cptAdditionalBuildCosts);
+            const double amount = (build + additional) * cost.Amount();
             if (amount != 0) period.AddPayment(m, 1, type, &cost, text, amount);
         }
         return;

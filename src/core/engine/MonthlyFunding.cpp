@@ -63,7 +63,8 @@ void TMonthlyFunding::FundMonth(TQuenPaymentCollectionPeriod& period, int month)
     for (const auto& debt : FDebts)
         if (debt.DeferUntil == month) DrawDeferredLoan(debt, period, month);
 
-    double pool = totals[cptSaleProceeds] + period.GetPreSaleRentToRepayLoansForMonth();
+    const TQuenPaymentCollectionPeriod::TPreSaleRent rent = period.GetPreSaleRentForMonth();
+    double pool = totals[cptSaleProceeds] + rent.ToRepayLoans;
     // A catch-up that handed back more than the equity had put in goes back to the pool.
     if (FEquity->LoanRunningPrincipal() < 0) {
         pool += -FEquity->LoanRunningPrincipal();
@@ -76,7 +77,7 @@ void TMonthlyFunding::FundMonth(TQuenPaymentCollectionPeriod& period, int month)
     period.SetTotalLoanBalance(debtBalance);
 
     // Rent of units not set to repay loans goes straight to equity.
-    pool += period.GetPreSaleRentNotSetToRepayLoansForMonth();
+    pool += rent.NotSetToRepayLoans;
     RepayEquity(period, month, pool);
     period.SetTotalEquityBalance(FEquity->GetLoanBalance());
 }

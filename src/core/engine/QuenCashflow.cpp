@@ -213,6 +213,35 @@ double TQuenPaymentCollectionPeriod::GetAllExpenditureExcludingSitePurchase() co
            GetTotalForMonth(cptMiscCosts);
 }
 
+std::pair<double, double> TQuenPaymentCollectionPeriod::GetTotalsForMonth(TCashflowPaymentType first,
+                                                                         TCashflowPaymentType second) const {
+    double a = TQuenUnitPaymentCollection::GetTotalForMonth(first);
+    double b = TQuenUnitPaymentCollection::GetTotalForMonth(second);
+    for (std::size_t i = 0; i < FUnitCount; ++i) {
+        a += FUnitCollections[i]->OwnTotal(first);
+        b += FUnitCollections[i]->OwnTotal(second);
+    }
+    return {a, b};
+}
+
+TQuenPaymentCollectionPeriod::TPreSaleRent TQuenPaymentCollectionPeriod::GetPreSaleRentForMonth() const {
+    TPreSaleRent rent;
+    for (std::size_t i = 0; i < FUnitCount; ++i) {
+        const TQuenUnitPaymentCollection& c = *FUnitCollections[i];
+        // A sum that starts at +0 is never changed by adding a zero, so a unit without
+        // rent this month is passed over without reading the unit itself.
+        const double received = c.OwnTotal(cptPreSaleRentReceived);
+        if (received == 0) continue;
+        const TQuenUnit* unit = c.Source();
+        if (!unit || !unit->LetPriorToSale()) continue;
+        if (unit->RepayLoansFromPreSaleRent())
+            rent.ToRepayLoans += received;
+        else
+            rent.NotSetToRepayLoans += received;
+    }
+    return rent;
+}
+
 double TQuenPaymentCollectionPeriod::GetPreSaleRentToRepayLoansForMonth() const {
     double total = 0;
     for (std::size_t i = 0; i < FUnitCount; ++i) {

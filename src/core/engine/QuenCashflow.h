@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "document/unQuenTypes.h"
@@ -215,6 +216,14 @@ public:
     double GetAllExpenditureExcludingSitePurchase() const;
     double GetPreSaleRentToRepayLoansForMonth() const;
     double GetPreSaleRentNotSetToRepayLoansForMonth() const;
+    // Both of the above in one pass over the units (the same additions).
+    struct TPreSaleRent {
+        double ToRepayLoans = 0;
+        double NotSetToRepayLoans = 0;
+    };
+    TPreSaleRent GetPreSaleRentForMonth() const;
+    // GetTotalForMonth of two types in one pass over the units (the same additions).
+    std::pair<double, double> GetTotalsForMonth(TCashflowPaymentType first, TCashflowPaymentType second) const;
 
     void ClearPayments() override;
 

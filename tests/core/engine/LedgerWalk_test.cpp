@@ -15,6 +15,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "SchemeGenerator.h"
@@ -271,6 +272,16 @@ void CheckMonthTotals(const TQuenScheme& scheme, const TSourceList* sources, TMi
                   WalkPreSaleRent(period, true));
         out.Check(at + "rent to equity", period.GetPreSaleRentNotSetToRepayLoansForMonth(),
                   WalkPreSaleRent(period, false));
+        const auto rent = period.GetPreSaleRentForMonth();
+        out.Check(at + "rent repaying loans, read with the other", rent.ToRepayLoans, WalkPreSaleRent(period, true));
+        out.Check(at + "rent to equity, read with the other", rent.NotSetToRepayLoans, WalkPreSaleRent(period, false));
+        const std::pair<TCashflowPaymentType, TCashflowPaymentType> pairs[] = {
+            {cptBuild, cptAdditionalBuildCosts}, {cptAll, cptSaleProceeds}, {cptEquityPrincipal, cptEquityPrincipal}};
+        for (const auto& [first, second] : pairs) {
+            const auto [a, b] = period.GetTotalsForMonth(first, second);
+            out.Check(at + TypeName(first) + " read in a pair", a, WalkMonth(period, first));
+            out.Check(at + TypeName(second) + " read in a pair", b, WalkMonth(period, second));
+        }
 
         const TQuenLoanPaymentManager& ledger = period.LoanPaymentManager();
         out.Check(at + "borrowed", ledger.GetTotalAmountBorrowed(), WalkRecords(ledger, WalkBorrowed));
