@@ -144,4 +144,4 @@ BENCHMARK(BM_BuildCashflow_Months)
 }  // namespace
 }  // namespace quentiva
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return quentiva::RunBenchmarks(argc, argv); }

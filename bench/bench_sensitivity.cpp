@@ -60,4 +60,4 @@ BENCHMARK(BM_Sensitivity21x21_AllCores)->Unit(benchmark::kMillisecond)->UseRealT
 }  // namespace
 }  // namespace quentiva
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return quentiva::RunBenchmarks(argc, argv); }

@@ -68,4 +68,4 @@ BENCHMARK(BM_LoadFromFile)->Unit(benchmark::kMillisecond)->Apply(Repeated);
 }  // namespace
 }  // namespace quentiva
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return quentiva::RunBenchmarks(argc, argv); }
