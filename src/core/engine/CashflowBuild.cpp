@@ -203,6 +203,8 @@ void TCashflowBuilder::PlanUnits() {
     const auto& units = FScheme.UnitManager();
     const auto& groups = FScheme.CostGroupManager();
     FUnits.reserve(static_cast<std::size_t>(units.NumberOfUnits()));
+    // The texts are composed in the same order every build, so each keeps its position.
+    std::size_t textPosition = 0;
     for (int i = 0; i < units.NumberOfUnits(); ++i) {
         const TQuenUnit& unit = units.GetUnit(i);
         TUnitPlan plan{};
@@ -229,12 +231,9 @@ void TCashflowBuilder::PlanUnits() {
             for (std::int64_t m = plan.FirstWeightedMonth; m <= lastWeighted; ++m)
                 plan.Weights.push_back(unit.SCurve().GetValue(static_cast<int>(m - plan.BuildStart)));
 
-        FText.assign(unit.UnitNameDev()).append(" Build");
-        plan.BuildText = FCashflow.InternDescription(FText);
-        FText.assign(unit.UnitNameDev()).append(" Pre-Sale Rent");
-        plan.RentText = FCashflow.InternDescription(FText);
-        FText.assign(unit.UnitNameDev()).append(" Sales");
-        plan.SalesText = FCashflow.InternDescription(FText);
+        plan.BuildText = FCashflow.ComposedDescription(textPosition++, unit.UnitNameDev(), " Build");
+        plan.RentText = FCashflow.ComposedDescription(textPosition++, unit.UnitNameDev(), " Pre-Sale Rent");
+        plan.SalesText = FCashflow.ComposedDescription(textPosition++, unit.UnitNameDev(), " Sales");
 
         // The rate costs that can follow this unit's activity, in group and cost order.
         for (int g = 0; g < groups.NumberOfCostGroups(); ++g) {
@@ -246,9 +245,14 @@ void TCashflowBuilder::PlanUnits() {
                 if (cost.LinkedTriggerType() == cltManual) continue;
                 if (cost.CostAppliedTo() == catCapitalisedOnly && !plan.Capitalised) continue;
                 if (cost.CostAppliedTo() == catNonCapitalisedOnly && plan.Capitalised) continue;
-                const TLinkedCost linked{cost.Amount(), basis, cost.LinkedTriggerType(),
-                                         cost.GetPaymentTypeFromCostCashflowType(), c, &cost,
-                                         UnitCostText(unit, cost)};
+                const TLinkedCost linked{
+                    cost.Amount(),
+                    basis,
+                    cost.LinkedTriggerType(),
+                    cost.GetPaymentTypeFromCostCashflowType(),
+                    c,
+                    &cost,
+                    FCashflow.ComposedDescription(textPosition++, unit.UnitNameDev(), ": ", cost.CostName())};
                 plan.LinkedCosts.push_back(linked);
                 if (basis == btBuildCosts) plan.BuildLinked.push_back(linked);
                 if (basis == btSaleCosts) plan.SaleLinked.push_back(linked);

@@ -289,6 +289,30 @@ std::string TQuenCashflow::PaymentCollectionKey(int month) {
     return text;
 }
 
+TPaymentDescription TQuenCashflow::ComposedDescription(std::size_t position, std::string_view first,
+                                                      std::string_view second, std::string_view third) {
+    if (FComposedGeneration != FPool->Generation()) {
+        // The remembered texts went with the pool.
+        FComposed.clear();
+        FComposedGeneration = FPool->Generation();
+    }
+    if (position < FComposed.size()) {
+        if (const std::string* kept = FComposed[position]) {
+            const std::string_view text = *kept;
+            if (text.size() == first.size() + second.size() + third.size() && text.starts_with(first) &&
+                text.substr(first.size(), second.size()) == second && text.ends_with(third))
+                return {kept};
+        }
+    } else {
+        FComposed.resize(position + 1, nullptr);
+    }
+    std::string text;
+    text.reserve(first.size() + second.size() + third.size());
+    text.append(first).append(second).append(third);
+    FComposed[position] = FPool->Intern(text);
+    return {FComposed[position]};
+}
+
 void TQuenCashflow::InitialisePaymentCollections(int StartMonth, int EndMonth) {
     if (EndMonth < StartMonth) return;
     FPeriods.reserve(FPeriods.size() + static_cast<std::size_t>(EndMonth - StartMonth) + 1);

@@ -264,6 +264,12 @@ public:
     TPaymentDescription InternDescription(std::string_view text) { return {FPool->Intern(text)}; }
     // Changes whenever clearing the ledger also empties its pool of texts.
     std::uint64_t DescriptionGeneration() const { return FPool->Generation(); }
+    // The text first + second + third placed in the pool, remembered at `position`
+    // from one calculation to the next: a remembered text that still reads as its
+    // parts is used again without being composed and looked up. A calculation that
+    // composes its texts in the same order each time gives each the same position.
+    TPaymentDescription ComposedDescription(std::size_t position, std::string_view first, std::string_view second,
+                                            std::string_view third = {});
 
     // Totals over all months, months ascending.
     double GetTotalForPaymentType(TCashflowPaymentType type) const;
@@ -284,6 +290,9 @@ private:
     const TQuenPaymentCollectionPeriod* PeriodAt(int month) const;
 
     std::unique_ptr<TDescriptionPool> FPool;
+    // ComposedDescription's texts by position, for the pool generation they were placed in.
+    std::vector<const std::string*> FComposed;
+    std::uint64_t FComposedGeneration = 0;
     std::vector<std::unique_ptr<TQuenPaymentCollectionPeriod>> FPeriods;
     std::vector<std::unique_ptr<TQuenPaymentCollectionPeriod>> FSparePeriods;
 };

@@ -548,6 +548,30 @@ TEST_F(LedgerWalk, RebuiltLedgerEqualsAFreshOne) {
     }
 }
 
+// Texts remembered from one build to the next follow renamed units and costs: a
+// rebuilt ledger reads as that of a new scheme with the same names.
+TEST_F(LedgerWalk, DescriptionsFollowRenamedUnitsAndCosts) {
+    auto rename = [](TQuenScheme& s, const std::string& unit, const std::string& cost) {
+        s.UnitManager().GetUnit(2).SetUnitNameDev(unit);
+        s.CostGroupManager().GetCostGroup(2)->GetCost(0)->SetCostName(cost);
+    };
+    const std::pair<std::string, std::string> names[] = {
+        {"Block B", "Architect fees"}, {"Unit 3 ", "Architects"}, {"Unit", "Architects: design"}, {"Unit 3", ""}};
+    auto rebuilt = ReferenceScheme();
+    rebuilt->SetSiteValue(1500000);
+    rebuilt->BuildCashflow();
+    for (const auto& [unit, cost] : names) {
+        SCOPED_TRACE("\"" + unit + "\" / \"" + cost + "\"");
+        rename(*rebuilt, unit, cost);
+        rebuilt->BuildCashflow();
+        auto fresh = ReferenceScheme();
+        fresh->SetSiteValue(1500000);
+        rename(*fresh, unit, cost);
+        fresh->BuildCashflow();
+        ExpectSameListing(Listing(*fresh), Listing(*rebuilt));
+    }
+}
+
 // Repeated builds that keep what the first one read give, at every site value, the
 // ledger a scheme's own BuildCashflow gives, also with ordinary builds in between.
 TEST_F(LedgerWalk, RepeatedBuildsEqualOrdinaryBuilds) {
