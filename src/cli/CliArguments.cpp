@@ -39,10 +39,10 @@ TParsedArguments::TParsedArguments(const std::string& command, const std::vector
             name = arg.substr(0, eq);
             inlineValue = arg.substr(eq + 1);
         }
-        const TOptionSpec* spec = find(name);
-        if (spec == nullptr) throw UsageError("unknown option " + Quote(name) + " for " + command + HelpHint(command));
+        const TOptionSpec* option = find(name);
+        if (option == nullptr) throw UsageError("unknown option " + Quote(name) + " for " + command + HelpHint(command));
         if (Has(name)) throw UsageError("the option " + Quote(name) + " is given twice" + HelpHint(command));
-        if (!spec->TakesValue) {
+        if (!option->TakesValue) {
             if (inlineValue) throw UsageError("the option " + Quote(name) + " takes no value" + HelpHint(command));
             fFlags.insert(name);
             continue;

@@ -106,14 +106,13 @@ TSensitivityRunResult TSensitivityDM::DoSensitivityCalc(IQuenSensitivity* iObjec
                                                         double iIncrementAmount1, int iNumberOfResultsEitherSide,
                                                         const TSensitivityProgress& iProgBar) {
     CheckRunArguments(iObject1, iNumberOfResultsEitherSide);
-    TRunPlan plan;
-    plan.Kind = TRunKind::OneField;
-    plan.Object1 = iObject1;
-    plan.Field1 = iField1;
-    plan.Type1 = iIncrementType1;
-    plan.Amount1 = iIncrementAmount1;
-    plan.EitherSide = iNumberOfResultsEitherSide;
-    return Run(plan, iProgBar);
+    return Run({.Kind = TRunKind::OneField,
+                .Object1 = iObject1,
+                .Field1 = iField1,
+                .Type1 = iIncrementType1,
+                .Amount1 = iIncrementAmount1,
+                .EitherSide = iNumberOfResultsEitherSide},
+               iProgBar);
 }
 
 TSensitivityRunResult TSensitivityDM::DoSensitivityCalc(
@@ -127,18 +126,17 @@ TSensitivityRunResult TSensitivityDM::DoSensitivityCalc(
     if (iObject1 == iObject2)
         return DoSensitivityCalc(iObject1, iField1, iField2, iIncrementType1, iIncrementType2, iIncrementAmount1,
                                  iIncrementAmount2, iNumberOfResultsEitherSide, iProgBar);
-    TRunPlan plan;
-    plan.Kind = TRunKind::TwoObjects;
-    plan.Object1 = iObject1;
-    plan.Object2 = iObject2;
-    plan.Field1 = iField1;
-    plan.Field2 = iField2;
-    plan.Type1 = iIncrementType1;
-    plan.Type2 = iIncrementType2;
-    plan.Amount1 = iIncrementAmount1;
-    plan.Amount2 = iIncrementAmount2;
-    plan.EitherSide = iNumberOfResultsEitherSide;
-    return Run(plan, iProgBar);
+    return Run({.Kind = TRunKind::TwoObjects,
+                .Object1 = iObject1,
+                .Object2 = iObject2,
+                .Field1 = iField1,
+                .Field2 = iField2,
+                .Type1 = iIncrementType1,
+                .Type2 = iIncrementType2,
+                .Amount1 = iIncrementAmount1,
+                .Amount2 = iIncrementAmount2,
+                .EitherSide = iNumberOfResultsEitherSide},
+               iProgBar);
 }
 
 TSensitivityRunResult TSensitivityDM::DoSensitivityCalc(IQuenSensitivity* iObject1, TQuenSensitivityField iField1,
@@ -149,18 +147,16 @@ TSensitivityRunResult TSensitivityDM::DoSensitivityCalc(IQuenSensitivity* iObjec
                                                         int iNumberOfResultsEitherSide,
                                                         const TSensitivityProgress& iProgBar) {
     CheckRunArguments(iObject1, iNumberOfResultsEitherSide);
-    TRunPlan plan;
-    plan.Kind = TRunKind::OneObjectTwoFields;
-    plan.Object1 = iObject1;
-    plan.Object2 = nullptr;
-    plan.Field1 = iField1;
-    plan.Field2 = iField2;
-    plan.Type1 = iIncrementType1;
-    plan.Type2 = iIncrementType2;
-    plan.Amount1 = iIncrementAmount1;
-    plan.Amount2 = iIncrementAmount2;
-    plan.EitherSide = iNumberOfResultsEitherSide;
-    return Run(plan, iProgBar);
+    return Run({.Kind = TRunKind::OneObjectTwoFields,
+                .Object1 = iObject1,
+                .Field1 = iField1,
+                .Field2 = iField2,
+                .Type1 = iIncrementType1,
+                .Type2 = iIncrementType2,
+                .Amount1 = iIncrementAmount1,
+                .Amount2 = iIncrementAmount2,
+                .EitherSide = iNumberOfResultsEitherSide},
+               iProgBar);
 }
 
 // ---------------------------------------------------------------- preparing and restoring
