@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "SchemeGenerator.h"
-#include "document/QuenScheme.h"
+#include "support/SchemeGenerator.h"
+#include "scheme/QuenScheme.h"
 
 namespace quentiva {
 

@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "BenchSupport.h"
-#include "SchemeGenerator.h"
-#include "document/QuenScheme.h"
+#include "support/SchemeGenerator.h"
+#include "scheme/QuenScheme.h"
 #include "engine/BuildCounter.h"
 
 namespace quentiva {

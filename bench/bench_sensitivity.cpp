@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "BenchSupport.h"
-#include "SchemeGenerator.h"
-#include "document/QuenScheme.h"
+#include "support/SchemeGenerator.h"
+#include "scheme/QuenScheme.h"
 #include "engine/BuildCounter.h"
 #include "finance/QuenLoan.h"
 #include "sensitivity/dmSensitivityManager.h"

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "BenchSupport.h"
-#include "SchemeGenerator.h"
-#include "document/QuenScheme.h"
-#include "document/unQuenInterfaces.h"
+#include "support/SchemeGenerator.h"
+#include "scheme/QuenScheme.h"
+#include "foundation/unQuenInterfaces.h"
 
 namespace quentiva {
 namespace {

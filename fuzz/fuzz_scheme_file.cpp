@@ -8,9 +8,9 @@
 #include <string_view>
 #include <variant>
 
-#include "document/QuenScheme.h"
-#include "document/QuentivaError.h"
-#include "document/SchemeText.h"
+#include "scheme/QuenScheme.h"
+#include "foundation/QuentivaError.h"
+#include "storage/SchemeText.h"
 
 namespace {
 

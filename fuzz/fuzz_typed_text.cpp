@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "document/DateTimeUtils.h"
-#include "document/NumberFormat.h"
+#include "foundation/DateTimeUtils.h"
+#include "foundation/NumberFormat.h"
 
 namespace {
 

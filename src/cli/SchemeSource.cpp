@@ -6,9 +6,9 @@
 #include <system_error>
 
 #include "CliCommon.h"
-#include "document/DateTimeUtils.h"
-#include "document/QuentivaError.h"
-#include "document/SchemeText.h"
+#include "foundation/DateTimeUtils.h"
+#include "foundation/QuentivaError.h"
+#include "storage/SchemeText.h"
 
 namespace quentiva::cli {
 

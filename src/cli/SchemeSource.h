@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "document/QuenScheme.h"
-#include "document/unQuenInterfaces.h"
+#include "scheme/QuenScheme.h"
+#include "foundation/unQuenInterfaces.h"
 
 namespace quentiva::cli {
 

@@ -19,7 +19,7 @@
 #include "SensitivityItems.h"
 #include "components/QuenUnitManager.h"
 #include "TextTable.h"
-#include "document/TextHelpers.h"
+#include "foundation/TextHelpers.h"
 #include "sensitivity/dmSensitivityManager.h"
 
 namespace quentiva::cli {

@@ -7,7 +7,7 @@
 #include "components/QuenUnit.h"
 #include "components/QuenUnitManager.h"
 #include "components/QuenUnitSale.h"
-#include "document/TextHelpers.h"
+#include "foundation/TextHelpers.h"
 
 namespace quentiva::cli {
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "document/QuenScheme.h"
-#include "document/unQuenInterfaces.h"
-#include "document/unQuenTypes.h"
+#include "scheme/QuenScheme.h"
+#include "foundation/unQuenInterfaces.h"
+#include "foundation/unQuenTypes.h"
 
 namespace quentiva::cli {
 

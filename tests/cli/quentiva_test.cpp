@@ -22,10 +22,10 @@
 
 #include "components/QuenCost.h"
 #include "components/QuenCostGroup.h"
-#include "document/FormatSettings.h"
-#include "document/QuenScheme.h"
-#include "document/SchemeText.h"
-#include "document/unQuenTypes.h"
+#include "foundation/FormatSettings.h"
+#include "scheme/QuenScheme.h"
+#include "storage/SchemeText.h"
+#include "foundation/unQuenTypes.h"
 #include "sensitivity/dmSensitivityManager.h"
 
 extern char** environ;

@@ -1,13 +1,14 @@
-#include "Backups.h"
+#include "app/Backups.h"
 
 #include <cmath>
 #include <cstdio>
 
-#include "AppFolders.h"
-#include "RecentFiles.h"
-#include "document/DateTimeUtils.h"
-#include "document/QuentivaError.h"
-#include "document/TextHelpers.h"
+#include "foundation/AppFolders.h"
+#include "app/RecentFiles.h"
+#include "foundation/DateTimeUtils.h"
+#include "foundation/QuentivaError.h"
+#include "app/DesktopHandOver.h"
+#include "foundation/TextHelpers.h"
 
 namespace quentiva {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "document/unQuenTypes.h"
+#include "foundation/unQuenTypes.h"
 
 namespace quentiva {
 

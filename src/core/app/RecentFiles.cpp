@@ -1,10 +1,10 @@
-#include "RecentFiles.h"
+#include "app/RecentFiles.h"
 
 #include <filesystem>
 #include <system_error>
 
-#include "SettingsFile.h"
-#include "document/TextHelpers.h"
+#include "app/SettingsFile.h"
+#include "foundation/TextHelpers.h"
 
 namespace quentiva {
 

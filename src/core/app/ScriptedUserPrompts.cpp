@@ -1,6 +1,6 @@
-#include "ScriptedUserPrompts.h"
+#include "app/ScriptedUserPrompts.h"
 
-#include "document/QuentivaError.h"
+#include "foundation/QuentivaError.h"
 
 namespace quentiva {
 

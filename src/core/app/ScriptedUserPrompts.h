@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "UserPrompts.h"
+#include "app/UserPrompts.h"
 
 namespace quentiva {
 

@@ -1,4 +1,4 @@
-#include "SettingsFile.h"
+#include "app/SettingsFile.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -13,8 +13,8 @@
 #include <limits>
 #include <system_error>
 
-#include "document/QuentivaError.h"
-#include "document/TextHelpers.h"
+#include "foundation/QuentivaError.h"
+#include "foundation/TextHelpers.h"
 
 namespace quentiva {
 

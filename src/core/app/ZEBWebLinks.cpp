@@ -1,10 +1,11 @@
-#include "ZEBWebLinks.h"
+#include "app/ZEBWebLinks.h"
 
 #include <array>
 
-#include "SettingsFile.h"
-#include "document/NumberFormat.h"
-#include "document/TextHelpers.h"
+#include "app/SettingsFile.h"
+#include "foundation/NumberFormat.h"
+#include "app/DesktopHandOver.h"
+#include "foundation/TextHelpers.h"
 
 namespace quentiva {
 

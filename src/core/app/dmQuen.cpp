@@ -6,17 +6,17 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/AppFolders.h"
+#include "foundation/AppFolders.h"
 #include "app/Backups.h"
 #include "app/DefaultTemplateText.h"
 #include "app/SettingsFile.h"
 #include "app/ZEBWebLinks.h"
-#include "document/ClassType.h"
-#include "document/DateTimeUtils.h"
-#include "document/FormatSettings.h"
-#include "document/QuentivaError.h"
-#include "document/SchemeText.h"
-#include "document/TextHelpers.h"
+#include "scheme/ClassType.h"
+#include "foundation/DateTimeUtils.h"
+#include "foundation/FormatSettings.h"
+#include "foundation/QuentivaError.h"
+#include "storage/SchemeText.h"
+#include "foundation/TextHelpers.h"
 
 namespace quentiva {
 
@@ -212,15 +212,7 @@ std::string TQuenManager::SettingsFilePath(std::string_view name) const { return
 
 std::string TQuenManager::HomeDirectory() const {
     const TSettingsFile settings = ReadSettingsLeniently(SettingsFilePath(SettingsFileName));
-    const std::string chosen = settings.ReadString(UserDirectorySection, HomeDirectoryKey, "");
-    if (!chosen.empty()) {
-        try {
-            return ForceFolder(chosen);
-        } catch (const EQuentivaError&) {
-            // A chosen folder that has gone (an unplugged drive) falls back to the default.
-        }
-    }
-    return ForceFolder(DefaultQuentivaHomeFolder());
+    return QuentivaHomeFolder(settings.ReadString(UserDirectorySection, HomeDirectoryKey, ""));
 }
 
 bool TQuenManager::SetHomeDirectory(const std::string& NewPath) {

@@ -12,13 +12,13 @@
 #include <string_view>
 #include <vector>
 
-#include "app/MailHandOver.h"
+#include "app/DesktopHandOver.h"
 #include "app/RecentFiles.h"
 #include "app/UserPrompts.h"
-#include "document/QuenScheme.h"
-#include "document/ZEBNotify.h"
-#include "document/unQuenInterfaces.h"
-#include "document/unQuenTypes.h"
+#include "scheme/QuenScheme.h"
+#include "foundation/ZEBNotify.h"
+#include "foundation/unQuenInterfaces.h"
+#include "foundation/unQuenTypes.h"
 
 namespace quentiva {
 

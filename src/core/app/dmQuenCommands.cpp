@@ -3,15 +3,15 @@
 // notifications, refresh, and the e-mail hand-overs. Enabling follows the selection.
 #include <filesystem>
 
-#include "app/AppFolders.h"
+#include "foundation/AppFolders.h"
 #include "app/SettingsFile.h"
 #include "app/dmQuen.h"
 #include "components/QuenCost.h"
 #include "components/QuenCostGroup.h"
 #include "components/QuenUnit.h"
-#include "document/ObjectCopy.h"
-#include "document/QuentivaError.h"
-#include "document/TextHelpers.h"
+#include "scheme/ObjectCopy.h"
+#include "foundation/QuentivaError.h"
+#include "foundation/TextHelpers.h"
 #include "finance/QuenLoan.h"
 
 namespace quentiva {

@@ -3,9 +3,9 @@
 #include <optional>
 
 #include "components/ZEBBandedCosts.h"
-#include "document/NumberFormat.h"
-#include "document/QuentivaError.h"
-#include "document/TextHelpers.h"
+#include "foundation/NumberFormat.h"
+#include "foundation/QuentivaError.h"
+#include "foundation/TextHelpers.h"
 
 namespace quentiva {
 

@@ -7,11 +7,11 @@
 #include <string_view>
 #include <vector>
 
-#include "document/PropertyChecks.h"
-#include "document/PublishedProperties.h"
-#include "document/SensitivitySlots.h"
-#include "document/unQuenInterfaces.h"
-#include "document/unQuenTypes.h"
+#include "foundation/PropertyChecks.h"
+#include "storage/PublishedProperties.h"
+#include "foundation/SensitivitySlots.h"
+#include "foundation/unQuenInterfaces.h"
+#include "foundation/unQuenTypes.h"
 
 namespace quentiva {
 

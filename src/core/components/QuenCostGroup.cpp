@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "document/PropertyChecks.h"
-#include "document/QuentivaError.h"
-#include "document/TextHelpers.h"
+#include "foundation/PropertyChecks.h"
+#include "foundation/QuentivaError.h"
+#include "foundation/TextHelpers.h"
 
 namespace quentiva {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "components/QuenCost.h"
-#include "document/PublishedProperties.h"
-#include "document/unQuenInterfaces.h"
+#include "storage/PublishedProperties.h"
+#include "foundation/unQuenInterfaces.h"
 
 namespace quentiva {
 

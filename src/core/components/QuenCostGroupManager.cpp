@@ -1,9 +1,9 @@
 #include "components/QuenCostGroupManager.h"
 
-#include "document/PropertyChecks.h"
-#include "document/QuentivaError.h"
-#include "document/SectionLoading.h"
-#include "document/TextHelpers.h"
+#include "foundation/PropertyChecks.h"
+#include "foundation/QuentivaError.h"
+#include "storage/SectionLoading.h"
+#include "foundation/TextHelpers.h"
 
 namespace quentiva {
 

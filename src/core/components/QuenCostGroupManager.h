@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "components/QuenCostGroup.h"
-#include "document/PublishedProperties.h"
-#include "document/unQuenInterfaces.h"
+#include "storage/PublishedProperties.h"
+#include "foundation/unQuenInterfaces.h"
 
 namespace quentiva {
 

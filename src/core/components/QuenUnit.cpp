@@ -1,14 +1,14 @@
-#include "QuenUnit.h"
+#include "components/QuenUnit.h"
 
 #include <cmath>
 #include <string_view>
 
-#include "ZEBValuationsLib.h"
-#include "document/NumberFormat.h"
-#include "document/QuentivaError.h"
-#include "document/SensitivityCandidates.h"
-#include "document/SensitivitySlots.h"
-#include "document/TextHelpers.h"
+#include "components/ZEBValuationsLib.h"
+#include "foundation/NumberFormat.h"
+#include "foundation/QuentivaError.h"
+#include "foundation/SensitivityCandidates.h"
+#include "foundation/SensitivitySlots.h"
+#include "foundation/TextHelpers.h"
 
 namespace quentiva {
 

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "QuenUnitSalesManager.h"
-#include "ZEBSCurve.h"
-#include "document/PropertyChecks.h"
-#include "document/PublishedProperties.h"
-#include "document/SensitivitySlots.h"
-#include "document/unQuenInterfaces.h"
-#include "document/unQuenTypes.h"
+#include "components/QuenUnitSalesManager.h"
+#include "components/ZEBSCurve.h"
+#include "foundation/PropertyChecks.h"
+#include "storage/PublishedProperties.h"
+#include "foundation/SensitivitySlots.h"
+#include "foundation/unQuenInterfaces.h"
+#include "foundation/unQuenTypes.h"
 
 namespace quentiva {
 

@@ -1,15 +1,15 @@
-#include "QuenUnitManager.h"
+#include "components/QuenUnitManager.h"
 
 #include <algorithm>
 #include <string_view>
 
-#include "document/NumberFormat.h"
-#include "document/PropertyChecks.h"
-#include "document/QuentivaError.h"
-#include "document/SectionLoading.h"
-#include "document/SensitivityCandidates.h"
-#include "document/SensitivitySlots.h"
-#include "document/TextHelpers.h"
+#include "foundation/NumberFormat.h"
+#include "foundation/PropertyChecks.h"
+#include "foundation/QuentivaError.h"
+#include "storage/SectionLoading.h"
+#include "foundation/SensitivityCandidates.h"
+#include "foundation/SensitivitySlots.h"
+#include "foundation/TextHelpers.h"
 
 namespace quentiva {
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "QuenUnit.h"
-#include "document/PublishedProperties.h"
-#include "document/unQuenInterfaces.h"
-#include "document/unQuenTypes.h"
+#include "components/QuenUnit.h"
+#include "storage/PublishedProperties.h"
+#include "foundation/unQuenInterfaces.h"
+#include "foundation/unQuenTypes.h"
 
 namespace quentiva {
 

@@ -1,13 +1,13 @@
-#include "QuenUnitSale.h"
+#include "components/QuenUnitSale.h"
 
 #include <cmath>
 #include <string_view>
 
-#include "document/NumberFormat.h"
-#include "document/QuentivaError.h"
-#include "document/PropertyChecks.h"
-#include "document/SensitivitySlots.h"
-#include "document/TextHelpers.h"
+#include "foundation/NumberFormat.h"
+#include "foundation/QuentivaError.h"
+#include "foundation/PropertyChecks.h"
+#include "foundation/SensitivitySlots.h"
+#include "foundation/TextHelpers.h"
 
 namespace quentiva {
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "document/PublishedProperties.h"
-#include "document/SensitivitySlots.h"
-#include "document/unQuenInterfaces.h"
-#include "document/unQuenTypes.h"
+#include "storage/PublishedProperties.h"
+#include "foundation/SensitivitySlots.h"
+#include "foundation/unQuenInterfaces.h"
+#include "foundation/unQuenTypes.h"
 
 namespace quentiva {
 

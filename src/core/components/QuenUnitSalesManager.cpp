@@ -1,10 +1,10 @@
-#include "QuenUnitSalesManager.h"
+#include "components/QuenUnitSalesManager.h"
 
 #include <string_view>
 
-#include "document/PropertyChecks.h"
-#include "document/QuentivaError.h"
-#include "document/TextHelpers.h"
+#include "foundation/PropertyChecks.h"
+#include "foundation/QuentivaError.h"
+#include "foundation/TextHelpers.h"
 
 namespace quentiva {
 

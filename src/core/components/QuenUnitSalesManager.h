@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "QuenUnitSale.h"
-#include "document/PublishedProperties.h"
-#include "document/unQuenInterfaces.h"
-#include "document/unQuenTypes.h"
+#include "components/QuenUnitSale.h"
+#include "storage/PublishedProperties.h"
+#include "foundation/unQuenInterfaces.h"
+#include "foundation/unQuenTypes.h"
 
 namespace quentiva {
 

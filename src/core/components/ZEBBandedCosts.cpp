@@ -1,12 +1,12 @@
-#include "ZEBBandedCosts.h"
+#include "components/ZEBBandedCosts.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
 
-#include "document/PropertyChecks.h"
-#include "document/QuentivaError.h"
+#include "foundation/PropertyChecks.h"
+#include "foundation/QuentivaError.h"
 
 namespace quentiva {
 

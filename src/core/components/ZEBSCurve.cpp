@@ -1,13 +1,13 @@
-#include "ZEBSCurve.h"
+#include "components/ZEBSCurve.h"
 
 #include <charconv>
 #include <cstdint>
 #include <string>
 
-#include "document/FormatSettings.h"
-#include "document/NumberFormat.h"
-#include "document/PropertyChecks.h"
-#include "document/QuentivaError.h"
+#include "foundation/FormatSettings.h"
+#include "foundation/NumberFormat.h"
+#include "foundation/PropertyChecks.h"
+#include "foundation/QuentivaError.h"
 
 namespace quentiva {
 

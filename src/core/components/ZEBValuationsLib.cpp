@@ -1,13 +1,13 @@
-#include "ZEBValuationsLib.h"
+#include "components/ZEBValuationsLib.h"
 
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
 
-#include "document/DateTimeUtils.h"
-#include "document/NumberFormat.h"
-#include "document/QuentivaError.h"
+#include "foundation/DateTimeUtils.h"
+#include "foundation/NumberFormat.h"
+#include "foundation/QuentivaError.h"
 
 namespace quentiva {
 

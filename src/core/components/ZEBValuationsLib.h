@@ -2,7 +2,7 @@
 // Valuation helpers: equivalent rates, years' purchase, present value and
 // date steps by period. A period code selects the period: 0 monthly, 1 and 2
 // quarterly, 3 and 4 annual.
-#include "document/unQuenTypes.h"
+#include "foundation/unQuenTypes.h"
 
 namespace quentiva {
 

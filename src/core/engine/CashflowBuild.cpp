@@ -13,8 +13,8 @@
 
 #include "components/QuenCost.h"
 #include "components/QuenCostGroup.h"
-#include "document/QuenScheme.h"
-#include "document/QuentivaError.h"
+#include "scheme/QuenScheme.h"
+#include "foundation/QuentivaError.h"
 #include "engine/BuildCounter.h"
 #include "engine/CashflowBuild.h"
 #include "engine/MonthlyFunding.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "document/QuentivaError.h"
+#include "foundation/QuentivaError.h"
 #include "finance/QuenLoan.h"
 #include "finance/QuenLoanManager.h"
 

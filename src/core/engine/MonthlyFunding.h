@@ -6,7 +6,7 @@
 // is repaid in full.
 #include <vector>
 
-#include "engine/QuenCashflow.h"
+#include "ledger/QuenCashflow.h"
 
 namespace quentiva {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <memory>
 
-#include "document/QuenScheme.h"
+#include "scheme/QuenScheme.h"
 #include "engine/CashflowBuild.h"
 #include "engine/binary.h"
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "components/ZEBValuationsLib.h"
-#include "document/NumberFormat.h"
-#include "document/QuenScheme.h"
+#include "foundation/NumberFormat.h"
+#include "scheme/QuenScheme.h"
 
 namespace quentiva {
 

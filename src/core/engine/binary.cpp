@@ -1,4 +1,4 @@
-#include "binary.h"
+#include "engine/binary.h"
 
 #include <cmath>
 #include <initializer_list>

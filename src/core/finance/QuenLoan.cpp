@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "document/NumberFormat.h"
-#include "document/QuentivaError.h"
+#include "foundation/NumberFormat.h"
+#include "foundation/QuentivaError.h"
 
 namespace quentiva {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "document/PropertyChecks.h"
-#include "document/QuentivaError.h"
+#include "foundation/PropertyChecks.h"
+#include "foundation/QuentivaError.h"
 
 namespace quentiva {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "document/PublishedProperties.h"
-#include "document/unQuenInterfaces.h"
+#include "storage/PublishedProperties.h"
+#include "foundation/unQuenInterfaces.h"
 #include "finance/QuenLoan.h"
 
 namespace quentiva {

@@ -1,14 +1,14 @@
-#include "QuenDataTable.h"
+#include "reports/QuenDataTable.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 
-#include "document/DateTimeUtils.h"
-#include "document/NumberFormat.h"
-#include "document/QuentivaError.h"
-#include "document/TextHelpers.h"
+#include "foundation/DateTimeUtils.h"
+#include "foundation/NumberFormat.h"
+#include "foundation/QuentivaError.h"
+#include "foundation/TextHelpers.h"
 
 namespace quentiva {
 

@@ -11,8 +11,8 @@
 #include <variant>
 #include <vector>
 
-#include "document/FormatSettings.h"
-#include "document/unQuenTypes.h"
+#include "foundation/FormatSettings.h"
+#include "foundation/unQuenTypes.h"
 
 namespace quentiva {
 

@@ -1,4 +1,4 @@
-#include "dmQuenReporter.h"
+#include "reports/dmQuenReporter.h"
 
 #include <algorithm>
 #include <cctype>
@@ -10,15 +10,15 @@
 #include "components/QuenCostGroupManager.h"
 #include "components/QuenUnit.h"
 #include "components/QuenUnitManager.h"
-#include "document/DateTimeUtils.h"
-#include "document/NumberFormat.h"
-#include "document/QuenScheme.h"
-#include "document/QuentivaError.h"
-#include "document/TextHelpers.h"
-#include "engine/QuenCashflow.h"
+#include "foundation/DateTimeUtils.h"
+#include "foundation/NumberFormat.h"
+#include "scheme/QuenScheme.h"
+#include "foundation/QuentivaError.h"
+#include "foundation/TextHelpers.h"
+#include "ledger/QuenCashflow.h"
 #include "finance/QuenLoan.h"
 #include "finance/QuenLoanManager.h"
-#include "finance/QuenLoanPayments.h"
+#include "ledger/QuenLoanPayments.h"
 
 namespace quentiva {
 

@@ -1,4 +1,4 @@
-#include "dmSensitivityManager.h"
+#include "sensitivity/dmSensitivityManager.h"
 
 #include <algorithm>
 #include <atomic>
@@ -10,10 +10,10 @@
 #include <mutex>
 #include <thread>
 
-#include "document/DateTimeUtils.h"
-#include "document/NumberFormat.h"
-#include "document/QuenScheme.h"
-#include "document/QuentivaError.h"
+#include "foundation/DateTimeUtils.h"
+#include "foundation/NumberFormat.h"
+#include "scheme/QuenScheme.h"
+#include "foundation/QuentivaError.h"
 
 namespace quentiva {
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "document/unQuenInterfaces.h"
-#include "document/unQuenTypes.h"
+#include "foundation/unQuenInterfaces.h"
+#include "foundation/unQuenTypes.h"
 #include "reports/QuenDataTable.h"
 
 namespace quentiva {

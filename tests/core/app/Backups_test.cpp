@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "AppTestHelpers.h"
-#include "document/DateTimeUtils.h"
-#include "document/QuentivaError.h"
+#include "support/AppTestHelpers.h"
+#include "foundation/DateTimeUtils.h"
+#include "foundation/QuentivaError.h"
 
 namespace quentiva {
 namespace {

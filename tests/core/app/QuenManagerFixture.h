@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "AppTestHelpers.h"
+#include "support/AppTestHelpers.h"
 #include "app/ScriptedUserPrompts.h"
 #include "app/dmQuen.h"
-#include "document/DateTimeUtils.h"
-#include "document/FormatSettings.h"
-#include "document/QuenScheme.h"
+#include "foundation/DateTimeUtils.h"
+#include "foundation/FormatSettings.h"
+#include "scheme/QuenScheme.h"
 
 namespace quentiva::testing {
 

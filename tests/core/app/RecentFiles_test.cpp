@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "AppTestHelpers.h"
+#include "support/AppTestHelpers.h"
 
 namespace quentiva {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "document/QuentivaError.h"
+#include "foundation/QuentivaError.h"
 
 namespace quentiva {
 namespace {

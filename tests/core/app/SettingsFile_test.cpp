@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "AppTestHelpers.h"
-#include "document/QuentivaError.h"
+#include "support/AppTestHelpers.h"
+#include "foundation/QuentivaError.h"
 
 namespace quentiva {
 namespace {

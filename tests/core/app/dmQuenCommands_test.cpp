@@ -10,7 +10,7 @@
 #include "components/QuenCost.h"
 #include "components/QuenCostGroup.h"
 #include "components/QuenUnit.h"
-#include "document/QuentivaError.h"
+#include "foundation/QuentivaError.h"
 #include "finance/QuenLoan.h"
 
 namespace quentiva {

@@ -10,7 +10,7 @@
 #include "QuenManagerFixture.h"
 #include "app/SettingsFile.h"
 #include "app/ZEBWebLinks.h"
-#include "document/QuentivaError.h"
+#include "foundation/QuentivaError.h"
 
 namespace quentiva {
 namespace {

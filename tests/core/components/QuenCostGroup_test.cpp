@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "document/FormatSettings.h"
-#include "document/QuentivaError.h"
-#include "document/SchemeText.h"
+#include "foundation/FormatSettings.h"
+#include "foundation/QuentivaError.h"
+#include "storage/SchemeText.h"
 
 namespace quentiva {
 namespace {

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "components/QuenUnitManager.h"
-#include "document/FormatSettings.h"
-#include "document/QuentivaError.h"
-#include "document/SchemeText.h"
+#include "foundation/FormatSettings.h"
+#include "foundation/QuentivaError.h"
+#include "storage/SchemeText.h"
 
 namespace quentiva {
 namespace {

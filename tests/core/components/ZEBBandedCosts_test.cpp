@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "document/QuentivaError.h"
+#include "foundation/QuentivaError.h"
 
 namespace quentiva {
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "document/FormatSettings.h"
-#include "document/NumberFormat.h"
-#include "document/QuentivaError.h"
+#include "foundation/FormatSettings.h"
+#include "foundation/NumberFormat.h"
+#include "foundation/QuentivaError.h"
 
 namespace quentiva {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "document/DateTimeUtils.h"
-#include "document/QuentivaError.h"
+#include "foundation/DateTimeUtils.h"
+#include "foundation/QuentivaError.h"
 
 namespace quentiva {
 namespace {

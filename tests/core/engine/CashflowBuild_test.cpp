@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "EngineTestSupport.h"
+#include "support/EngineTestSupport.h"
 
 namespace quentiva {
 namespace {

@@ -18,11 +18,11 @@
 #include <utility>
 #include <vector>
 
-#include "SchemeGenerator.h"
+#include "support/SchemeGenerator.h"
 #include "components/QuenCost.h"
 #include "components/QuenCostGroup.h"
-#include "document/FormatSettings.h"
-#include "document/QuenScheme.h"
+#include "foundation/FormatSettings.h"
+#include "scheme/QuenScheme.h"
 #include "engine/BuildCounter.h"
 #include "engine/CashflowBuild.h"
 #include "finance/QuenLoan.h"

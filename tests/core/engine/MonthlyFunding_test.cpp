@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "components/QuenUnit.h"
-#include "document/QuentivaError.h"
-#include "engine/QuenCashflow.h"
+#include "foundation/QuentivaError.h"
+#include "ledger/QuenCashflow.h"
 #include "finance/QuenLoan.h"
 #include "finance/QuenLoanManager.h"
 

@@ -6,8 +6,8 @@
 #include <thread>
 #include <vector>
 
-#include "EngineTestSupport.h"
-#include "document/SchemeText.h"
+#include "support/EngineTestSupport.h"
+#include "storage/SchemeText.h"
 
 namespace quentiva {
 namespace {

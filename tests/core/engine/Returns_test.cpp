@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "EngineTestSupport.h"
-#include "document/FormatSettings.h"
-#include "document/SchemeText.h"
+#include "support/EngineTestSupport.h"
+#include "foundation/FormatSettings.h"
+#include "storage/SchemeText.h"
 
 namespace quentiva {
 namespace {

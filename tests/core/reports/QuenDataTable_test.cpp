@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "document/DateTimeUtils.h"
-#include "document/FormatSettings.h"
-#include "document/QuentivaError.h"
+#include "foundation/DateTimeUtils.h"
+#include "foundation/FormatSettings.h"
+#include "foundation/QuentivaError.h"
 
 namespace quentiva {
 namespace {

@@ -11,10 +11,10 @@
 
 #include "components/QuenCost.h"
 #include "components/QuenCostGroup.h"
-#include "document/DateTimeUtils.h"
-#include "document/FormatSettings.h"
-#include "document/QuenScheme.h"
-#include "document/QuentivaError.h"
+#include "foundation/DateTimeUtils.h"
+#include "foundation/FormatSettings.h"
+#include "scheme/QuenScheme.h"
+#include "foundation/QuentivaError.h"
 #include "reports/dmQuenReporter.h"
 
 namespace quentiva {

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "document/DateTimeUtils.h"
-#include "document/FormatSettings.h"
-#include "document/QuenScheme.h"
-#include "document/QuentivaError.h"
+#include "foundation/DateTimeUtils.h"
+#include "foundation/FormatSettings.h"
+#include "scheme/QuenScheme.h"
+#include "foundation/QuentivaError.h"
 
 namespace quentiva {
 namespace {

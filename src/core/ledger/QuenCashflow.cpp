@@ -1,0 +1,441 @@
+#include "ledger/QuenCashflow.h"
+
+#include <cstdio>
+#include <stdexcept>
+
+#include "components/QuenUnit.h"
+#include "foundation/QuentivaError.h"
+
+namespace quentiva {
+
+namespace {
+
+const std::string EmptyDescription;
+
+// A pool past this size is emptied when the ledger is cleared, so names that
+// changed between calculations do not pile up.
+constexpr std::size_t MaxPooledDescriptions = 16384;
+
+std::size_t TypeIndex(TCashflowPaymentType type) {
+    const auto index = static_cast<std::size_t>(type);
+    if (index >= static_cast<std::size_t>(CashflowPaymentTypeCount))
+        throw EQuentivaError("Invalid cashflow payment type " + std::to_string(static_cast<int>(type)));
+    return index;
+}
+
+}  // namespace
+
+const std::string* TDescriptionPool::Intern(std::string_view text) {
+    auto found = FTexts.find(text);
+    if (found != FTexts.end()) return &*found;
+    return &*FTexts.emplace(text).first;
+}
+
+const std::string& TQuenCashflowPayment::Description() const {
+    return FDescription ? *FDescription : EmptyDescription;
+}
+
+// ---------------------------------------------------------------------------
+// Unit collection
+
+TQuenUnitPaymentCollection::TQuenUnitPaymentCollection() = default;
+
+TQuenUnitPaymentCollection::TQuenUnitPaymentCollection(TDescriptionPool* pool) : FPool(pool) {}
+
+TQuenUnitPaymentCollection::~TQuenUnitPaymentCollection() = default;
+
+TDescriptionPool& TQuenUnitPaymentCollection::Pool() {
+    if (!FPool) {
+        FOwnPool = std::make_unique<TDescriptionPool>();
+        FPool = FOwnPool.get();
+    }
+    return *FPool;
+}
+
+TPaymentDescription TQuenUnitPaymentCollection::InternDescription(std::string_view text) {
+    return {Pool().Intern(text)};
+}
+
+void TQuenUnitPaymentCollection::Append(int month, int displayIndex, TCashflowPaymentType paymentType,
+                                        TPaymentSource source, const std::string* description, double amount) {
+    const std::size_t type = TypeIndex(paymentType);
+    FPayments.emplace_back(month, displayIndex, paymentType, source, description, amount);
+    // Running sums in entry order: the same additions as walking the entries.
+    if (paymentType != cptEquityPrincipal) FTotals[cptAll] += amount;
+    if (paymentType != cptAll) FTotals[type] += amount;
+}
+
+const TQuenCashflowPayment& TQuenUnitPaymentCollection::AddPayment(int month, int displayIndex,
+                                                                   TCashflowPaymentType paymentType,
+                                                                   TPaymentSource source,
+                                                                   std::string_view description, double amount) {
+    Append(month, displayIndex, paymentType, source, Pool().Intern(description), amount);
+    return FPayments.back();
+}
+
+const TQuenCashflowPayment& TQuenUnitPaymentCollection::AddPayment(int month, int displayIndex,
+                                                                   TCashflowPaymentType paymentType,
+                                                                   TPaymentSource source,
+                                                                   TPaymentDescription description, double amount) {
+    Append(month, displayIndex, paymentType, source, description.Text, amount);
+    return FPayments.back();
+}
+
+double TQuenUnitPaymentCollection::GetTotalForMonth(TCashflowPaymentType AType) const {
+    return FTotals[TypeIndex(AType)];
+}
+
+double TQuenUnitPaymentCollection::GetTotalForMonthForObject(TPaymentSource object) const {
+    double total = 0;
+    for (const auto& p : FPayments)
+        if (p.Source() == object) total += p.Amount();
+    return total;
+}
+
+double TQuenUnitPaymentCollection::GetTotalForMonthForObject(TPaymentSource object,
+                                                             TCashflowPaymentType AType) const {
+    if (AType == cptAll) return TQuenUnitPaymentCollection::GetTotalForMonthForObject(object);
+    TypeIndex(AType);
+    double total = 0;
+    for (const auto& p : FPayments)
+        if (p.Source() == object && p.PaymentType() == AType) total += p.Amount();
+    return total;
+}
+
+void TQuenUnitPaymentCollection::ClearPayments() {
+    FPayments.clear();
+    FTotals.fill(0.0);
+    FLoanPaymentManager.ClearPayments();
+    FLastMonth = false;
+    FTotalLoanBalance = 0;
+    FTotalEquityBalance = 0;
+}
+
+// ---------------------------------------------------------------------------
+// Period
+
+TQuenUnitPaymentCollection& TQuenPaymentCollectionPeriod::AddUnitPaymentCollection(const TQuenUnit* unit) {
+    if (FUnitCount < FUnitCollections.size())
+        FUnitCollections[FUnitCount]->ClearPayments();
+    else
+        FUnitCollections.push_back(std::make_unique<TQuenUnitPaymentCollection>(PoolPointer()));
+    TQuenUnitPaymentCollection& collection = *FUnitCollections[FUnitCount++];
+    collection.SetSource(unit);
+    collection.SetMonth(Month());
+    return collection;
+}
+
+std::size_t TQuenPaymentCollectionPeriod::CheckedIndex(int index) const {
+    if (index < 0 || static_cast<std::size_t>(index) >= FUnitCount)
+        throw std::out_of_range("unit payment collection index " + std::to_string(index));
+    return static_cast<std::size_t>(index);
+}
+
+TQuenUnitPaymentCollection* TQuenPaymentCollectionPeriod::GetUnitPaymentCollection(const TQuenUnit* unit) {
+    for (std::size_t i = 0; i < FUnitCount; ++i)
+        if (FUnitCollections[i]->Source() == unit) return FUnitCollections[i].get();
+    return nullptr;
+}
+
+const TQuenUnitPaymentCollection* TQuenPaymentCollectionPeriod::GetUnitPaymentCollection(
+    const TQuenUnit* unit) const {
+    for (std::size_t i = 0; i < FUnitCount; ++i)
+        if (FUnitCollections[i]->Source() == unit) return FUnitCollections[i].get();
+    return nullptr;
+}
+
+double TQuenPaymentCollectionPeriod::GetTotalForMonth(TCashflowPaymentType AType) const {
+    double total = TQuenUnitPaymentCollection::GetTotalForMonth(AType);
+    for (std::size_t i = 0; i < FUnitCount; ++i) total += FUnitCollections[i]->OwnTotal(AType);
+    return total;
+}
+
+double TQuenPaymentCollectionPeriod::GetTotalForMonthForObject(TPaymentSource object) const {
+    double total = TQuenUnitPaymentCollection::GetTotalForMonthForObject(object);
+    for (std::size_t i = 0; i < FUnitCount; ++i)
+        total += FUnitCollections[i]->TQuenUnitPaymentCollection::GetTotalForMonthForObject(object);
+    return total;
+}
+
+double TQuenPaymentCollectionPeriod::GetTotalForMonthForObject(TPaymentSource object,
+                                                               TCashflowPaymentType AType) const {
+    double total = TQuenUnitPaymentCollection::GetTotalForMonthForObject(object, AType);
+    for (std::size_t i = 0; i < FUnitCount; ++i)
+        total += FUnitCollections[i]->TQuenUnitPaymentCollection::GetTotalForMonthForObject(object, AType);
+    return total;
+}
+
+double TMonthExpenditure::TotalOf(TCashflowPaymentType type) const {
+    switch (type) {
+        case cptInitialPurchase: return InitialPurchase;
+        case cptBuild: return Build;
+        case cptAdditionalBuildCosts: return AdditionalBuild;
+        case cptSiteCosts: return Site;
+        case cptSaleCosts: return Sale;
+        case cptBuildAndAdditionalCosts: return BuildAndAdditional;
+        case cptMiscCosts: return Misc;
+        default: return 0;
+    }
+}
+
+TPaymentTypeTotals TQuenPaymentCollectionPeriod::GetTotalsForMonth() const {
+    // Each type's own total first, then each unit's in unit order, as GetTotalForMonth adds them.
+    TPaymentTypeTotals totals = OwnTotals();
+    for (std::size_t i = 0; i < FUnitCount; ++i) {
+        const TPaymentTypeTotals& unit = FUnitCollections[i]->OwnTotals();
+        for (std::size_t t = 0; t < totals.size(); ++t) totals[t] += unit[t];
+    }
+    return totals;
+}
+
+TMonthExpenditure TQuenPaymentCollectionPeriod::GetExpenditure() const {
+    return TMonthExpenditure::Of(GetTotalsForMonth());
+}
+
+TMonthExpenditure TMonthExpenditure::Of(const TPaymentTypeTotals& t) {
+    TMonthExpenditure e;
+    e.InitialPurchase = t[cptInitialPurchase];
+    e.Build = t[cptBuild];
+    e.AdditionalBuild = t[cptAdditionalBuildCosts];
+    e.Site = t[cptSiteCosts];
+    e.Sale = t[cptSaleCosts];
+    e.BuildAndAdditional = t[cptBuildAndAdditionalCosts];
+    e.Misc = t[cptMiscCosts];
+    e.All = e.InitialPurchase + e.Build + e.AdditionalBuild + e.Site + e.Sale + e.BuildAndAdditional + e.Misc;
+    return e;
+}
+
+double TQuenPaymentCollectionPeriod::GetAllExpenditure() const { return GetExpenditure().All; }
+
+double TQuenPaymentCollectionPeriod::GetAllExpenditureExcludingSitePurchase() const {
+    return GetTotalForMonth(cptBuild) + GetTotalForMonth(cptAdditionalBuildCosts) + GetTotalForMonth(cptSiteCosts) +
+           GetTotalForMonth(cptSaleCosts) + GetTotalForMonth(cptBuildAndAdditionalCosts) +
+           GetTotalForMonth(cptMiscCosts);
+}
+
+std::pair<double, double> TQuenPaymentCollectionPeriod::GetTotalsForMonth(TCashflowPaymentType first,
+                                                                         TCashflowPaymentType second) const {
+    double a = TQuenUnitPaymentCollection::GetTotalForMonth(first);
+    double b = TQuenUnitPaymentCollection::GetTotalForMonth(second);
+    for (std::size_t i = 0; i < FUnitCount; ++i) {
+        a += FUnitCollections[i]->OwnTotal(first);
+        b += FUnitCollections[i]->OwnTotal(second);
+    }
+    return {a, b};
+}
+
+TQuenPaymentCollectionPeriod::TPreSaleRent TQuenPaymentCollectionPeriod::GetPreSaleRentForMonth() const {
+    TPreSaleRent rent;
+    for (std::size_t i = 0; i < FUnitCount; ++i) {
+        const TQuenUnitPaymentCollection& c = *FUnitCollections[i];
+        // A sum that starts at +0 is never changed by adding a zero, so a unit without
+        // rent this month is passed over without reading the unit itself.
+        const double received = c.OwnTotal(cptPreSaleRentReceived);
+        if (received == 0) continue;
+        const TQuenUnit* unit = c.Source();
+        if (!unit || !unit->LetPriorToSale()) continue;
+        if (unit->RepayLoansFromPreSaleRent())
+            rent.ToRepayLoans += received;
+        else
+            rent.NotSetToRepayLoans += received;
+    }
+    return rent;
+}
+
+double TQuenPaymentCollectionPeriod::GetPreSaleRentToRepayLoansForMonth() const {
+    double total = 0;
+    for (std::size_t i = 0; i < FUnitCount; ++i) {
+        const TQuenUnitPaymentCollection& c = *FUnitCollections[i];
+        // A sum that starts at +0 is never changed by adding a zero, so a unit without
+        // rent this month is passed over without reading the unit itself.
+        const double rent = c.OwnTotal(cptPreSaleRentReceived);
+        if (rent == 0) continue;
+        const TQuenUnit* unit = c.Source();
+        if (unit && unit->LetPriorToSale() && unit->RepayLoansFromPreSaleRent()) total += rent;
+    }
+    return total;
+}
+
+double TQuenPaymentCollectionPeriod::GetPreSaleRentNotSetToRepayLoansForMonth() const {
+    double total = 0;
+    for (std::size_t i = 0; i < FUnitCount; ++i) {
+        const TQuenUnitPaymentCollection& c = *FUnitCollections[i];
+        // A sum that starts at +0 is never changed by adding a zero, so a unit without
+        // rent this month is passed over without reading the unit itself.
+        const double rent = c.OwnTotal(cptPreSaleRentReceived);
+        if (rent == 0) continue;
+        const TQuenUnit* unit = c.Source();
+        if (unit && unit->LetPriorToSale() && !unit->RepayLoansFromPreSaleRent()) total += rent;
+    }
+    return total;
+}
+
+void TQuenPaymentCollectionPeriod::ClearPayments() {
+    TQuenUnitPaymentCollection::ClearPayments();
+    // The unit collections are kept for the next calculation and emptied as they are reused.
+    FUnitCount = 0;
+}
+
+// ---------------------------------------------------------------------------
+// Ledger
+
+TQuenCashflow::TQuenCashflow() : FPool(std::make_unique<TDescriptionPool>()) {}
+
+TQuenCashflow::~TQuenCashflow() = default;
+
+std::string TQuenCashflow::PaymentCollectionKey(int month) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d", month);
+    return text;
+}
+
+TPaymentDescription TQuenCashflow::ComposedDescription(std::size_t position, std::string_view first,
+                                                      std::string_view second, std::string_view third) {
+    if (FComposedGeneration != FPool->Generation()) {
+        // The remembered texts went with the pool.
+        FComposed.clear();
+        FComposedGeneration = FPool->Generation();
+    }
+    if (position < FComposed.size()) {
+        if (const std::string* kept = FComposed[position]) {
+            const std::string_view text = *kept;
+            if (text.size() == first.size() + second.size() + third.size() && text.starts_with(first) &&
+                text.substr(first.size(), second.size()) == second && text.ends_with(third))
+                return {kept};
+        }
+    } else {
+        FComposed.resize(position + 1, nullptr);
+    }
+    std::string text;
+    text.reserve(first.size() + second.size() + third.size());
+    text.append(first).append(second).append(third);
+    FComposed[position] = FPool->Intern(text);
+    return {FComposed[position]};
+}
+
+void TQuenCashflow::InitialisePaymentCollections(int StartMonth, int EndMonth) {
+    if (EndMonth < StartMonth) return;
+    FPeriods.reserve(FPeriods.size() + static_cast<std::size_t>(EndMonth - StartMonth) + 1);
+    for (int month = StartMonth; month <= EndMonth; ++month) AddPaymentCollection(month);
+    FPeriods.back()->SetLastMonth(true);
+}
+
+TQuenPaymentCollectionPeriod& TQuenCashflow::AddPaymentCollection(int month) {
+    std::unique_ptr<TQuenPaymentCollectionPeriod> period;
+    if (!FSparePeriods.empty()) {
+        period = std::move(FSparePeriods.back());
+        FSparePeriods.pop_back();
+    } else {
+        period = std::make_unique<TQuenPaymentCollectionPeriod>(FPool.get());
+    }
+    period->SetMonth(month);
+    FPeriods.push_back(std::move(period));
+    return *FPeriods.back();
+}
+
+void TQuenCashflow::ClearAllPaymentCollections() {
+    for (auto& p : FPeriods) {
+        p->ClearPayments();
+        FSparePeriods.push_back(std::move(p));
+    }
+    FPeriods.clear();
+    if (FPool->Size() > MaxPooledDescriptions) FPool->Clear();
+}
+
+void TQuenCashflow::DeletePaymentCollection(int month) {
+    if (month < 1 || month > NumberOfPaymentCollections())
+        throw EQuentivaError("List index out of bounds (" + std::to_string(month - 1) + ")");
+    FPeriods.erase(FPeriods.begin() + (month - 1));
+}
+
+const TQuenPaymentCollectionPeriod* TQuenCashflow::PeriodAt(int month) const {
+    if (month == 0) throw EQuentivaError("Cannot access collection zero - needs to be at least month one");
+    if (month < 0) throw EQuentivaError("List index out of bounds (" + std::to_string(month - 1) + ")");
+    if (month > NumberOfPaymentCollections()) return nullptr;
+    const auto* period = FPeriods[static_cast<std::size_t>(month - 1)].get();
+    if (period->Month() != month) throw EQuentivaError("Completely wrong collection being returned");
+    return period;
+}
+
+TQuenPaymentCollectionPeriod* TQuenCashflow::GetPaymentCollectionForMonth(int month) {
+    return const_cast<TQuenPaymentCollectionPeriod*>(PeriodAt(month));
+}
+
+const TQuenPaymentCollectionPeriod* TQuenCashflow::GetPaymentCollectionForMonth(int month) const {
+    return PeriodAt(month);
+}
+
+TQuenUnitPaymentCollection* TQuenCashflow::GetUnitPayColForUnitForMonth(const TQuenUnit* unit, int month) {
+    try {
+        auto* period = GetPaymentCollectionForMonth(month);
+        return period ? period->GetUnitPaymentCollection(unit) : nullptr;
+    } catch (const EQuentivaError&) {
+        // A month outside the ledger simply has no collection for the unit.
+        return nullptr;
+    }
+}
+
+const TQuenUnitPaymentCollection* TQuenCashflow::GetUnitPayColForUnitForMonth(const TQuenUnit* unit,
+                                                                               int month) const {
+    try {
+        const auto* period = GetPaymentCollectionForMonth(month);
+        return period ? period->GetUnitPaymentCollection(unit) : nullptr;
+    } catch (const EQuentivaError&) {
+        // A month outside the ledger simply has no collection for the unit.
+        return nullptr;
+    }
+}
+
+double TQuenCashflow::GetTotalForPaymentType(TCashflowPaymentType type) const {
+    double total = 0;
+    for (const auto& p : FPeriods) total += p->GetTotalForMonth(type);
+    return total;
+}
+
+double TQuenCashflow::GetTotalForPaymentTypeForObject(TCashflowPaymentType type, TPaymentSource object) const {
+    double total = 0;
+    for (const auto& p : FPeriods) total += p->GetTotalForMonthForObject(object, type);
+    return total;
+}
+
+double TQuenCashflow::GetTotalForObject(TPaymentSource object) const {
+    double total = 0;
+    for (const auto& p : FPeriods) total += p->GetTotalForMonthForObject(object);
+    return total;
+}
+
+double TQuenCashflow::GetTotalBuildCosts() const { return GetTotalForPaymentType(cptBuild); }
+
+double TQuenCashflow::GetTotalFinanceCosts() const {
+    return GetTotalForPaymentType(cptDebtInterest) + GetTotalForPaymentType(cptEquityInterest);
+}
+
+double TQuenCashflow::GetTotalCostForBasis(TBasisType basis) const {
+    switch (basis) {
+        case btBuildCosts: return GetTotalForPaymentType(cptAdditionalBuildCosts);
+        case btSaleCosts: return GetTotalForPaymentType(cptSaleCosts);
+        default: return GetTotalForPaymentType(cptSiteCosts);
+    }
+}
+
+double TQuenCashflow::GetTotalDevelopmentCosts() const {
+    double total = 0;
+    for (const auto& p : FPeriods) {
+        // The month's twelve totals are added in this order, then the month joins the total.
+        const TPaymentTypeTotals t = p->GetTotalsForMonth();
+        const double month = t[cptBuild] + t[cptAdditionalBuildCosts] + t[cptDebtInterest] + t[cptSaleCosts] +
+                             t[cptSiteCosts] + t[cptInitialPurchase] + t[cptManualCostsGlobal] +
+                             t[cptEquityInterest] + t[cptPreSaleRentCosts] + t[cptBuildAndAdditionalCosts] +
+                             t[cptPreSaleRentReceived] + t[cptMiscCosts];
+        total += month;
+    }
+    return total;
+}
+
+double TQuenCashflow::GetTotalAmountBorrowedForLoan(const TQuenLoan* loan) const {
+    double total = 0;
+    for (const auto& p : FPeriods) total += p->LoanPaymentManager().GetTotalAmountBorrowedForLoan(loan);
+    return total;
+}
+
+}  // namespace quentiva

@@ -1,0 +1,300 @@
+#pragma once
+// The result store of one calculation: for every month the cashflow entries, grouped
+// by month and, within a month, by unit, with the month's loan ledger and balances.
+// Money going out is negative, money coming in positive.
+//
+// Every month's totals by payment type are kept as running sums, added in the order
+// the entries are added, so each equals the walk over the month's entries in list
+// order. Period objects, entry storage and description texts are kept for reuse by
+// the next calculation, so a rebuild allocates next to nothing.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "foundation/unQuenTypes.h"
+#include "ledger/QuenLoanPayments.h"
+
+namespace quentiva {
+
+class TQuenUnit;
+class TQuenLoan;
+
+// One total per payment type, indexed by the type.
+using TPaymentTypeTotals = std::array<double, CashflowPaymentTypeCount>;
+
+// The domain object that caused an entry (the scheme, a unit, a cost or a loan),
+// compared by identity only. Pass the object's own class pointer.
+using TPaymentSource = const void*;
+
+// Shared, immutable description texts. Entries with the same text share one copy;
+// a text stays valid until the pool is cleared.
+class TDescriptionPool {
+public:
+    const std::string* Intern(std::string_view text);
+    std::size_t Size() const { return FTexts.size(); }
+    void Clear() {
+        FTexts.clear();
+        ++FGeneration;
+    }
+    // Changes whenever the pool is cleared, so a holder of interned texts can tell
+    // that they are gone.
+    std::uint64_t Generation() const { return FGeneration; }
+
+private:
+    struct THash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_set<std::string, THash, std::equal_to<>> FTexts;
+    std::uint64_t FGeneration = 0;
+};
+
+// A description text already placed in a ledger's pool (see InternDescription).
+struct TPaymentDescription {
+    const std::string* Text = nullptr;
+};
+
+// One cashflow entry.
+class TQuenCashflowPayment {
+public:
+    TQuenCashflowPayment(int month, int displayIndex, TCashflowPaymentType paymentType, TPaymentSource source,
+                         const std::string* description, double amount)
+        : FAmount(amount), FDescription(description), FSource(source), FDisplayIndex(displayIndex),
+          FMonth(month), FPaymentType(paymentType) {}
+
+    double Amount() const { return FAmount; }
+    const std::string& Description() const;
+    int DisplayIndex() const { return FDisplayIndex; }
+    int Month() const { return FMonth; }
+    TPaymentSource Source() const { return FSource; }
+    TCashflowPaymentType PaymentType() const { return FPaymentType; }
+
+private:
+    double FAmount;
+    const std::string* FDescription;
+    TPaymentSource FSource;
+    int FDisplayIndex;
+    int FMonth;
+    TCashflowPaymentType FPaymentType;
+};
+
+class TQuenPaymentCollectionBase {
+public:
+    virtual ~TQuenPaymentCollectionBase() = default;
+    int Month() const { return FMonth; }
+    void SetMonth(int month) { FMonth = month; }
+    virtual double GetTotalForMonth(TCashflowPaymentType AType) const = 0;
+
+protected:
+    int FMonth = 0;
+};
+
+// The entries of one unit in one month (and, as the base of a period, the
+// scheme-wide entries of the month).
+class TQuenUnitPaymentCollection : public TQuenPaymentCollectionBase {
+public:
+    TQuenUnitPaymentCollection();
+    // Collections made by a ledger share its description pool.
+    explicit TQuenUnitPaymentCollection(TDescriptionPool* pool);
+    TQuenUnitPaymentCollection(const TQuenUnitPaymentCollection&) = delete;
+    TQuenUnitPaymentCollection& operator=(const TQuenUnitPaymentCollection&) = delete;
+    ~TQuenUnitPaymentCollection() override;
+
+    const TQuenUnit* Source() const { return FSource; }
+    void SetSource(const TQuenUnit* unit) { FSource = unit; }
+    bool LastMonth() const { return FLastMonth; }
+    void SetLastMonth(bool value) { FLastMonth = value; }
+    double TotalLoanBalance() const { return FTotalLoanBalance; }
+    void SetTotalLoanBalance(double value) { FTotalLoanBalance = value; }
+    double TotalEquityBalance() const { return FTotalEquityBalance; }
+    void SetTotalEquityBalance(double value) { FTotalEquityBalance = value; }
+    TQuenLoanPaymentManager& LoanPaymentManager() { return FLoanPaymentManager; }
+    const TQuenLoanPaymentManager& LoanPaymentManager() const { return FLoanPaymentManager; }
+
+    // Creates an entry and appends it. The reference stays valid until the next
+    // entry is added to this collection.
+    const TQuenCashflowPayment& AddPayment(int month, int displayIndex, TCashflowPaymentType paymentType,
+                                           TPaymentSource source, std::string_view description, double amount);
+    const TQuenCashflowPayment& AddPayment(int month, int displayIndex, TCashflowPaymentType paymentType,
+                                           TPaymentSource source, TPaymentDescription description, double amount);
+    // Places a text in this collection's pool, for repeated use with AddPayment.
+    TPaymentDescription InternDescription(std::string_view text);
+
+    std::size_t NumberOfPayments() const { return FPayments.size(); }
+    const TQuenCashflowPayment& GetPayment(std::size_t index) const { return FPayments.at(index); }
+    const std::vector<TQuenCashflowPayment>& Payments() const { return FPayments; }
+
+    // Entries of the type; cptAll: every entry except equity principal.
+    double GetTotalForMonth(TCashflowPaymentType AType) const override;
+    // Entries whose source is the object, of any type (equity principal included).
+    virtual double GetTotalForMonthForObject(TPaymentSource object) const;
+    // The same restricted to a type; cptAll here means every type.
+    virtual double GetTotalForMonthForObject(TPaymentSource object, TCashflowPaymentType AType) const;
+
+    // This collection's own entries only, whatever the class (no virtual call).
+    double OwnTotal(TCashflowPaymentType AType) const { return FTotals[static_cast<std::size_t>(AType)]; }
+    // All of this collection's own totals, indexed by payment type.
+    const TPaymentTypeTotals& OwnTotals() const { return FTotals; }
+
+    TQuenLoanPayment& AddLoanPayment(const TQuenLoanPayment& loanPayment) {
+        return FLoanPaymentManager.AddLoanPayment(loanPayment);
+    }
+
+    // Frees every entry and clears the loan ledger and the balances.
+    virtual void ClearPayments();
+
+protected:
+    TDescriptionPool& Pool();
+    TDescriptionPool* PoolPointer() { return &Pool(); }
+
+private:
+    void Append(int month, int displayIndex, TCashflowPaymentType paymentType, TPaymentSource source,
+                const std::string* description, double amount);
+
+    const TQuenUnit* FSource = nullptr;
+    bool FLastMonth = false;
+    double FTotalLoanBalance = 0;
+    TQuenLoanPaymentManager FLoanPaymentManager;
+    double FTotalEquityBalance = 0;
+    std::vector<TQuenCashflowPayment> FPayments;
+    TPaymentTypeTotals FTotals{};
+    TDescriptionPool* FPool = nullptr;
+    std::unique_ptr<TDescriptionPool> FOwnPool;
+};
+
+// A month's totals of the categories that loans and equity fund, read in one pass.
+struct TMonthExpenditure {
+    double InitialPurchase = 0;
+    double Build = 0;
+    double AdditionalBuild = 0;
+    double Site = 0;
+    double Sale = 0;
+    double BuildAndAdditional = 0;
+    double Misc = 0;
+    // Their sum in this order: GetAllExpenditure.
+    double All = 0;
+    // The total of one of the seven types; 0 for any other type.
+    double TotalOf(TCashflowPaymentType type) const;
+    // Taken from a month's totals of every type (GetTotalsForMonth).
+    static TMonthExpenditure Of(const TPaymentTypeTotals& totals);
+};
+
+// All entries of one month: its own (scheme-wide) entries and one collection per unit.
+class TQuenPaymentCollectionPeriod : public TQuenUnitPaymentCollection {
+public:
+    TQuenPaymentCollectionPeriod() = default;
+    explicit TQuenPaymentCollectionPeriod(TDescriptionPool* pool) : TQuenUnitPaymentCollection(pool) {}
+
+    TQuenUnitPaymentCollection& AddUnitPaymentCollection(const TQuenUnit* unit);
+    int NumberOfUnitPaymentCollections() const { return static_cast<int>(FUnitCount); }
+    // Raises std::out_of_range for an index outside the list.
+    TQuenUnitPaymentCollection& GetUnitPaymentCollection(int index) { return *FUnitCollections[CheckedIndex(index)]; }
+    const TQuenUnitPaymentCollection& GetUnitPaymentCollection(int index) const {
+        return *FUnitCollections[CheckedIndex(index)];
+    }
+    // The first collection of the unit, or none.
+    TQuenUnitPaymentCollection* GetUnitPaymentCollection(const TQuenUnit* unit);
+    const TQuenUnitPaymentCollection* GetUnitPaymentCollection(const TQuenUnit* unit) const;
+
+    // The period's own entries, then each unit collection's total in unit order.
+    double GetTotalForMonth(TCashflowPaymentType AType) const override;
+    double GetTotalForMonthForObject(TPaymentSource object) const override;
+    double GetTotalForMonthForObject(TPaymentSource object, TCashflowPaymentType AType) const override;
+
+    // Site purchase, build, additional build, site, sale, build-and-additional and
+    // miscellaneous costs (negative); what the loans and equity fund.
+    double GetAllExpenditure() const;
+    TMonthExpenditure GetExpenditure() const;
+    // Every type's GetTotalForMonth at once (the same additions, in one pass over the units).
+    TPaymentTypeTotals GetTotalsForMonth() const;
+    double GetAllExpenditureExcludingSitePurchase() const;
+    double GetPreSaleRentToRepayLoansForMonth() const;
+    double GetPreSaleRentNotSetToRepayLoansForMonth() const;
+    // Both of the above in one pass over the units (the same additions).
+    struct TPreSaleRent {
+        double ToRepayLoans = 0;
+        double NotSetToRepayLoans = 0;
+    };
+    TPreSaleRent GetPreSaleRentForMonth() const;
+    // GetTotalForMonth of two types in one pass over the units (the same additions).
+    std::pair<double, double> GetTotalsForMonth(TCashflowPaymentType first, TCashflowPaymentType second) const;
+
+    void ClearPayments() override;
+
+private:
+    std::size_t CheckedIndex(int index) const;
+
+    // The first FUnitCount collections are the month's; the rest are kept from an
+    // earlier calculation for reuse and are emptied when taken again.
+    std::vector<std::unique_ptr<TQuenUnitPaymentCollection>> FUnitCollections;
+    std::size_t FUnitCount = 0;
+};
+
+class TQuenCashflow {
+public:
+    TQuenCashflow();
+    TQuenCashflow(const TQuenCashflow&) = delete;
+    TQuenCashflow& operator=(const TQuenCashflow&) = delete;
+    ~TQuenCashflow();
+
+    // One empty period per month from StartMonth to EndMonth; EndMonth is the last month.
+    void InitialisePaymentCollections(int StartMonth, int EndMonth);
+    TQuenPaymentCollectionPeriod& AddPaymentCollection(int month);
+    void ClearAllPaymentCollections();
+    void Reset() { ClearAllPaymentCollections(); }
+    void DeletePaymentCollection(int month);
+    int NumberOfPaymentCollections() const { return static_cast<int>(FPeriods.size()); }
+    // The list text of a period: the month with at least four digits ("0001").
+    static std::string PaymentCollectionKey(int month);
+
+    // Month 0 and an inconsistent list raise errors; a month past the last gives none.
+    TQuenPaymentCollectionPeriod* GetPaymentCollectionForMonth(int month);
+    const TQuenPaymentCollectionPeriod* GetPaymentCollectionForMonth(int month) const;
+    // The unit's collection in the month, or none (errors of the look-up are swallowed).
+    TQuenUnitPaymentCollection* GetUnitPayColForUnitForMonth(const TQuenUnit* unit, int month);
+    const TQuenUnitPaymentCollection* GetUnitPayColForUnitForMonth(const TQuenUnit* unit, int month) const;
+
+    // A text placed in the ledger's pool, valid until the ledger is next cleared.
+    TPaymentDescription InternDescription(std::string_view text) { return {FPool->Intern(text)}; }
+    // Changes whenever clearing the ledger also empties its pool of texts.
+    std::uint64_t DescriptionGeneration() const { return FPool->Generation(); }
+    // The text first + second + third placed in the pool, remembered at `position`
+    // from one calculation to the next: a remembered text that still reads as its
+    // parts is used again without being composed and looked up. A calculation that
+    // composes its texts in the same order each time gives each the same position.
+    TPaymentDescription ComposedDescription(std::size_t position, std::string_view first, std::string_view second,
+                                            std::string_view third = {});
+
+    // Totals over all months, months ascending.
+    double GetTotalForPaymentType(TCashflowPaymentType type) const;
+    double GetTotalForPaymentTypeForObject(TCashflowPaymentType type, TPaymentSource object) const;
+    double GetTotalForObject(TPaymentSource object) const;
+    double GetTotalBuildCosts() const;
+    double GetTotalFinanceCosts() const;
+    double GetTotalCostForBasis(TBasisType basis) const;
+    // Every cost, the site purchase and all interest, less pre-sale rent received.
+    double GetTotalDevelopmentCosts() const;
+    double GetTotalAmountBorrowedForLoan(const TQuenLoan* loan) const;
+    // The annual internal rate of return of the monthly cashflow (defined with the returns).
+    double CalculateIRR() const;
+    // A diagnostic dump hook; does nothing.
+    void SendToCodeSite() const {}
+
+private:
+    const TQuenPaymentCollectionPeriod* PeriodAt(int month) const;
+
+    std::unique_ptr<TDescriptionPool> FPool;
+    // ComposedDescription's texts by position, for the pool generation they were placed in.
+    std::vector<const std::string*> FComposed;
+    std::uint64_t FComposedGeneration = 0;
+    std::vector<std::unique_ptr<TQuenPaymentCollectionPeriod>> FPeriods;
+    std::vector<std::unique_ptr<TQuenPaymentCollectionPeriod>> FSparePeriods;
+};
+
+}  // namespace quentiva

@@ -1,0 +1,376 @@
+#include "scheme/QuenScheme.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <limits>
+#include <system_error>
+#include <utility>
+
+#include "foundation/AppFolders.h"
+#include "foundation/DateTimeUtils.h"
+#include "foundation/FormatSettings.h"
+#include "foundation/NumberFormat.h"
+#include "foundation/PropertyChecks.h"
+#include "foundation/QuentivaError.h"
+#include "storage/SchemeText.h"
+#include "foundation/TextHelpers.h"
+
+namespace quentiva {
+
+namespace {
+
+constexpr std::string_view SchemeStart = "[*SCHEME]";
+constexpr std::string_view SchemeEnd = "[*SCHEME_END]";
+constexpr std::string_view CurrencyLineName = "Currency";
+
+// Month numbers are bounded by the units' setters, so they fit an int.
+int ToMonth(std::int64_t value) {
+    return static_cast<int>(std::clamp<std::int64_t>(value, std::numeric_limits<int>::min(),
+                                                     std::numeric_limits<int>::max()));
+}
+
+// The earliest (or latest) of one month of every unit; -1 without units.
+template <class TMonth>
+int ExtremeUnitMonth(const TQuenUnitManager& units, TMonth (TQuenUnit::*monthOf)() const, bool latest) {
+    const int count = units.NumberOfUnits();
+    if (count == 0) return -1;
+    std::int64_t result = (units.GetUnit(0).*monthOf)();
+    for (int i = 1; i < count; ++i) {
+        const std::int64_t month = (units.GetUnit(i).*monthOf)();
+        result = latest ? std::max(result, month) : std::min(result, month);
+    }
+    return ToMonth(result);
+}
+
+}  // namespace
+
+TQuenScheme::TQuenScheme()
+    : FUnitManager(std::make_unique<TQuenUnitManager>()),
+      FCostGroupManager(std::make_unique<TQuenCostGroupManager>()),
+      FCashflow(std::make_unique<TQuenCashflow>()),
+      FLoanManager(std::make_unique<TQuenLoanManager>()) {
+    FUseSiteValue = true;
+    SetUpNewDevelopment();
+    // Set directly: a new scheme runs no calculation.
+    FResidualType = rtFromProfit;
+    FProfitPercentage = 0.15;
+    FDCFRate = 0.08;
+    SetInflationRate(0);
+    SetInflationFields({});
+    FHeadLeaseYearsRemaining = 999;
+}
+
+TQuenScheme::~TQuenScheme() = default;
+
+const TPropertyTable<TQuenScheme>& TQuenScheme::PublishedProperties() {
+    using S = TQuenScheme;
+    using K = TPropertyKind;
+    static const TPropertyTable<S> table = {
+        Published<S>("Address1", K::pkText, &S::Address1, &S::SetAddress1),
+        Published<S>("Address2", K::pkText, &S::Address2, &S::SetAddress2),
+        Published<S>("Address3", K::pkText, &S::Address3, &S::SetAddress3),
+        Published<S>("PostCode", K::pkText, &S::PostCode, &S::SetPostCode),
+        Published<S>("DCFRate", K::pkDouble, &S::DCFRate, &S::SetDCFRate),
+        Published<S>("DeferInMonths", K::pkInteger, &S::DeferInMonths, &S::SetDeferInMonths),
+        Published<S>("SchemeName", K::pkText, &S::SchemeName, &S::SetSchemeName),
+        Published<S>("Town", K::pkText, &S::Town, &S::SetTown),
+        Published<S>("StartDate", K::pkDateTime, &S::StartDate, &S::SetStartDate),
+        Published<S>("ProfitPercentage", K::pkDouble, &S::ProfitPercentage, &S::SetProfitPercentage),
+        Published<S>("SiteValue", K::pkDouble, &S::SiteValue, &S::SetSiteValue),
+        Published<S>("ResidualType", K::pkEnumeration, &S::ResidualType, &S::SetResidualType, ResidualTypeNames),
+        Published<S>("ProfitAmount", K::pkDouble, &S::ProfitAmount, &S::SetProfitAmount),
+        Published<S>("UseSiteValue", K::pkBoolean, &S::UseSiteValue, &S::SetUseSiteValue),
+        Published<S>("MetricDimensions", K::pkBoolean, &S::MetricDimensions, &S::SetMetricDimensions),
+        Published<S>("InflationRate", K::pkDouble, &S::InflationRate, &S::SetInflationRate),
+        Published<S>("InflationFields", K::pkSet, &S::InflationFields, &S::SetInflationFields,
+                     QuenInflationFieldsNames),
+        Published<S>("IsLeasehold", K::pkBoolean, &S::IsLeasehold, &S::SetIsLeasehold),
+        Published<S>("GroundRentAmount", K::pkDouble, &S::GroundRentAmount, &S::SetGroundRentAmount),
+        Published<S>("GroundRentAmountType", K::pkEnumeration, &S::GroundRentAmountType, &S::SetGroundRentAmountType,
+                     GroundRentAmountTypeNames),
+        Published<S>("HeadLeaseYearsRemaining", K::pkInteger, &S::HeadLeaseYearsRemaining,
+                     &S::SetHeadLeaseYearsRemaining),
+        Published<S>("IsSensitivityCalc", K::pkBoolean, &S::IsSensitivityCalc, &S::SetIsSensitivityCalc),
+    };
+    return table;
+}
+
+// ---- Setters with side effects ----
+
+void TQuenScheme::SetDeferInMonths(int value) {
+    CheckWholeNumberRange("DeferInMonths", value);
+    FDeferInMonths = value;
+}
+
+void TQuenScheme::SetStartDate(TDateTime value) {
+    // Calendar arithmetic needs a date the calendar can hold.
+    if (!std::isfinite(value) || value < MinStartDate || value >= MaxStartDate)
+        throw EQuentivaError("StartDate " + FloatToStrGeneral(value) + " is not a valid date");
+    FStartDate = value;
+}
+
+void TQuenScheme::SetSiteValue(double value) {
+    FSiteValue = value;
+    FUseSiteValue = true;
+}
+
+void TQuenScheme::SetResidualType(TResidualType value) {
+    FResidualType = value;
+    UpdateCalculation();
+}
+
+void TQuenScheme::SetInflationRate(double value) {
+    FInflationRate = value;
+    FUnitManager->SetInflationRate(value);
+}
+
+void TQuenScheme::SetInflationFields(TQuenInflation value) {
+    FInflationFields = value;
+    FUnitManager->SetInflationFields(value);
+}
+
+void TQuenScheme::SetHeadLeaseYearsRemaining(int value) {
+    CheckWholeNumberRange("HeadLeaseYearsRemaining", value);
+    FHeadLeaseYearsRemaining = value;
+}
+
+void TQuenScheme::SetHeadleaseDetails() {
+    // A percentage ground rent is held as a number of percent; the units take a fraction.
+    const double groundRent =
+        FGroundRentAmountType == gratPercentage ? FGroundRentAmount / 100.0 : FGroundRentAmount;
+    FUnitManager->SetHeadLeaseDetails(FIsLeasehold, groundRent, FGroundRentAmountType, FHeadLeaseYearsRemaining);
+}
+
+// ---- Reset ----
+
+void TQuenScheme::SetUpNewDevelopment() {
+    FStartDate = Now();
+    FSchemeName = NewSchemeName;
+    FAddress1.clear();
+    FAddress2.clear();
+    FAddress3.clear();
+    FTown.clear();
+    FPostCode.clear();
+    FDCFRate = 0.08;
+    SetSiteValue(0);
+    FIsLeasehold = false;
+    FGroundRentAmount = 0;
+    FGroundRentAmountType = gratAmount;
+    FHeadLeaseYearsRemaining = 999;
+}
+
+void TQuenScheme::Clear() {
+    // The ledger refers to the units and loans about to go, so it goes with them.
+    FCashflow->ClearAllPaymentCollections();
+    FUnitManager->ClearAllUnits();
+    FLoanManager->ClearAllLoans();
+    FCostGroupManager->ClearAllCostGroups();
+    SetInflationRate(0);
+    SetInflationFields({});
+    FDCFRate = 0.08;
+    FIsLeasehold = false;
+    FGroundRentAmount = 0;
+    FGroundRentAmountType = gratAmount;
+    FHeadLeaseYearsRemaining = 999;
+}
+
+// ---- Month arithmetic ----
+
+int TQuenScheme::NumberOfUnits() const { return FUnitManager->NumberOfUnits(); }
+
+int TQuenScheme::TotalNumberOfMonths() const { return ToMonth(FUnitManager->GetTotalNumberOfMonths()); }
+
+int TQuenScheme::BuildStartMonth() const {
+    return ExtremeUnitMonth(*FUnitManager, &TQuenUnit::BuildMonthStart, false);
+}
+
+int TQuenScheme::BuildEndMonth() const { return ExtremeUnitMonth(*FUnitManager, &TQuenUnit::BuildMonthEnd, true); }
+
+int TQuenScheme::SaleStartMonth() const {
+    return ExtremeUnitMonth(*FUnitManager, &TQuenUnit::SalesStartMonth, false);
+}
+
+int TQuenScheme::SaleEndMonth() const { return ExtremeUnitMonth(*FUnitManager, &TQuenUnit::SaleMonthEnd, true); }
+
+// ---- Calendar dates ----
+// The construction and sale dates add the month number itself, the end date the
+// number of months less one.
+
+TDateTime TQuenScheme::EndDate() const { return IncMonth(FStartDate, TotalNumberOfMonths() - 1); }
+
+TDateTime TQuenScheme::ConstructionStartDate() const {
+    if (NumberOfUnits() == 0) return FStartDate;
+    return IncMonth(FStartDate, BuildStartMonth());
+}
+
+TDateTime TQuenScheme::ConstructionEndDate() const {
+    if (NumberOfUnits() == 0) return EndDate();
+    const int last = BuildEndMonth();
+    if (last <= 0) return EndDate();
+    return IncMonth(FStartDate, last);
+}
+
+TDateTime TQuenScheme::SaleStartDate() const {
+    if (NumberOfUnits() == 0) return FStartDate;
+    return IncMonth(FStartDate, SaleStartMonth());
+}
+
+// ---- Text ----
+
+std::string TQuenScheme::GetAddressString() const {
+    std::string result;
+    for (const std::string* part : {&FAddress1, &FAddress2, &FAddress3, &FTown, &FPostCode}) {
+        if (TrimSpaces(*part).empty()) continue;
+        if (!result.empty()) result += ", ";
+        result += *part;
+    }
+    return result;
+}
+
+std::string TQuenScheme::DisplayName() const {
+    return "Development: " + FSchemeName + " (" + GetAddressString() + ")";
+}
+
+// ---- Object transfer ----
+
+void TQuenScheme::AddCopiedObject(std::unique_ptr<IQuenStorage> object) {
+    if (auto* unit = dynamic_cast<TQuenUnit*>(object.get())) {
+        object.release();
+        FUnitManager->AddUnit(std::unique_ptr<TQuenUnit>(unit));
+    } else if (auto* group = dynamic_cast<TQuenCostGroup*>(object.get())) {
+        object.release();
+        FCostGroupManager->AddCostGroup(std::unique_ptr<TQuenCostGroup>(group));
+    } else if (auto* loan = dynamic_cast<TQuenLoan*>(object.get())) {
+        object.release();
+        FLoanManager->AddLoan(std::unique_ptr<TQuenLoan>(loan));
+    }
+    // Any other object is dropped (and freed here).
+}
+
+void TQuenScheme::GetListOfAllObjectsSensitivityEnabled(TSensitivityObjectList& list) {
+    list.clear();
+    FUnitManager->GetListOfAllObjectsSensitivityEnabled(list);
+    FCostGroupManager->GetListOfAllObjectsSensitivityEnabled(list);
+    FLoanManager->GetListOfAllObjectsSensitivityEnabled(list);
+}
+
+// ---- Other operations ----
+
+void TQuenScheme::ScaleCurrencyFields(double factor) {
+    // Under rtFromProfit the site value is a result and is recalculated anyway.
+    if (FResidualType == rtFromSiteValue) SetSiteValue(FSiteValue * factor);
+    FUnitManager->ScaleCurrencyFields(factor);
+    FCostGroupManager->ScaleCurrencyFields(factor);
+    UpdateCalculation();
+}
+
+bool TQuenScheme::CheckLoansAreValid() const {
+    const int firstSale = SaleStartMonth();
+    for (int i = 0; i < FLoanManager->NumberOfLoans(); ++i)
+        if (FLoanManager->GetLoan(i)->DeferUntilMonth() >= firstSale) return false;
+    return true;
+}
+
+std::string TQuenScheme::TempDirectory() { return ForceFolder(QuentivaHomeFolder() + "Temp/"); }
+
+// ---- Storage ----
+
+void TQuenScheme::AddToFile(TLines& file) const {
+    file.emplace_back(SchemeStart);
+    WritePublishedProperties(file, *this);
+    FUnitManager->AddToFile(file);
+    FCostGroupManager->AddToFile(file);
+    FLoanManager->AddToFile(file);
+    file.emplace_back(SchemeEnd);
+    // The currency symbol in use when the file was written.
+    AppendPropertyLines(file, CurrencyLineName, TPropertyKind::pkText, {},
+                        CurrentFormatSettings().CurrencyString);
+}
+
+void TQuenScheme::PopulateFromFile(const TSectionList& sections) {
+    FUpdating = true;
+    struct TClearUpdating {
+        bool& Flag;
+        ~TClearUpdating() { Flag = false; }
+    } clearUpdating{FUpdating};
+
+    // The ledger refers to the units and loans that the managers are about to replace.
+    FCashflow->ClearAllPaymentCollections();
+    SetUpNewDevelopment();
+    if (!sections.empty()) ReadPublishedProperties(sections.front().Lines, *this);
+
+    // A part that fails ends the load; the parts not reached yet are emptied rather
+    // than left holding the previous scheme's objects.
+    try {
+        FUnitManager->PopulateFromFile(sections);
+    } catch (...) {
+        FCostGroupManager->ClearAllCostGroups();
+        FLoanManager->ClearAllLoans();
+        throw;
+    }
+    try {
+        FCostGroupManager->PopulateFromFile(sections);
+    } catch (...) {
+        FLoanManager->ClearAllLoans();
+        throw;
+    }
+    FLoanManager->PopulateFromFile(sections);
+}
+
+void TQuenScheme::PopulateFromFile(const TLines& lines) { PopulateFromFile(SplitIntoSections(lines)); }
+
+void TQuenScheme::PopulateFromFile(TLines&& lines) { PopulateFromFile(SplitIntoSections(std::move(lines))); }
+
+TLines TQuenScheme::SaveToLines() const {
+    TLines lines;
+    AddToFile(lines);
+    return lines;
+}
+
+void TQuenScheme::SaveToFile(const std::string& fileName) const { WriteLinesToFile(fileName, SaveToLines()); }
+
+void TQuenScheme::LoadFromLines(const TLines& lines) { LoadLines(lines, nullptr); }
+
+void TQuenScheme::LoadFromFile(const std::string& fileName) {
+    FUpdating = true;
+    TLines lines;
+    try {
+        lines = ReadLinesFromFile(fileName);
+    } catch (...) {
+        // Nothing was changed; the scheme is recalculated as it stands.
+        FinishLoad(nullptr, std::current_exception());
+    }
+    std::string currency;
+    FindPropertyValueText(lines, CurrencyLineName, currency);
+    LoadLines(lines, &currency);
+}
+
+void TQuenScheme::LoadLines(const TLines& lines, const std::string* currency) {
+    FUpdating = true;
+    std::exception_ptr loadError;
+    try {
+        PopulateFromFile(lines);
+    } catch (...) {
+        loadError = std::current_exception();
+    }
+    FinishLoad(currency, loadError);
+}
+
+void TQuenScheme::FinishLoad(const std::string* currency, std::exception_ptr loadError) {
+    FUpdating = false;
+    if (currency != nullptr && !currency->empty()) SetCurrentCurrencyString(*currency);
+    if (!loadError) {
+        UpdateCalculation();
+        return;
+    }
+    try {
+        UpdateCalculation();
+    } catch (...) {
+        // The load's own error is the one the caller reports.
+    }
+    std::rethrow_exception(loadError);
+}
+
+}  // namespace quentiva

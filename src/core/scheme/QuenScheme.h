@@ -1,0 +1,249 @@
+#pragma once
+// The root of one development appraisal: the scheme's identity, dates and residual
+// inputs and results, and the four parts it owns (units, cost groups, loans and the
+// cashflow ledger). It is what a scheme file holds.
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "components/QuenCostGroupManager.h"
+#include "components/QuenUnitManager.h"
+#include "foundation/PropertyChecks.h"
+#include "storage/PublishedProperties.h"
+#include "foundation/unQuenInterfaces.h"
+#include "foundation/unQuenTypes.h"
+#include "ledger/QuenCashflow.h"
+#include "finance/QuenLoanManager.h"
+
+namespace quentiva {
+
+class TQuenScheme : public IQuenStorage {
+public:
+    // Whole-month and year counts accept -MonthLimit..MonthLimit, so month sums never overflow.
+    static constexpr int MonthLimit = WholeNumberLimit;
+    // StartDate lies between 1 January 0001 and 31 December 9999.
+    static constexpr TDateTime MinStartDate = -693593.0;
+    static constexpr TDateTime MaxStartDate = 2958466.0;
+
+    static constexpr const char* NewSchemeName = "New Development";
+    static constexpr const char* LoanDeferralWarning =
+        "One of your loans has a deferral date which occurs after the first unit sale. This may have "
+        "unexpected effects on your loan repayments - please check this carefully";
+
+    // Creates the four parts and the defaults of a new scheme; no calculation runs.
+    TQuenScheme();
+    TQuenScheme(const TQuenScheme&) = delete;
+    TQuenScheme& operator=(const TQuenScheme&) = delete;
+    ~TQuenScheme() override;
+
+    static const TPropertyTable<TQuenScheme>& PublishedProperties();
+
+    // ---- Published properties (file order) ----
+    const std::string& Address1() const { return FAddress1; }
+    void SetAddress1(const std::string& value) { FAddress1 = value; }
+    const std::string& Address2() const { return FAddress2; }
+    void SetAddress2(const std::string& value) { FAddress2 = value; }
+    const std::string& Address3() const { return FAddress3; }
+    void SetAddress3(const std::string& value) { FAddress3 = value; }
+    const std::string& PostCode() const { return FPostCode; }
+    void SetPostCode(const std::string& value) { FPostCode = value; }
+    double DCFRate() const { return FDCFRate; }
+    void SetDCFRate(double value) { FDCFRate = value; }
+    // The site is bought in month DeferInMonths + 1.
+    int DeferInMonths() const { return FDeferInMonths; }
+    void SetDeferInMonths(int value);
+    const std::string& SchemeName() const { return FSchemeName; }
+    void SetSchemeName(const std::string& value) { FSchemeName = value; }
+    const std::string& Town() const { return FTown; }
+    void SetTown(const std::string& value) { FTown = value; }
+    // The calendar date of month 1.
+    TDateTime StartDate() const { return FStartDate; }
+    void SetStartDate(TDateTime value);
+    double ProfitPercentage() const { return FProfitPercentage; }
+    void SetProfitPercentage(double value) { FProfitPercentage = value; }
+    double SiteValue() const { return FSiteValue; }
+    // Also sets UseSiteValue.
+    void SetSiteValue(double value);
+    TResidualType ResidualType() const { return FResidualType; }
+    // Recalculates at once.
+    void SetResidualType(TResidualType value);
+    double ProfitAmount() const { return FProfitAmount; }
+    void SetProfitAmount(double value) { FProfitAmount = value; }
+    bool UseSiteValue() const { return FUseSiteValue; }
+    void SetUseSiteValue(bool value) { FUseSiteValue = value; }
+    bool MetricDimensions() const { return FMetricDimensions; }
+    void SetMetricDimensions(bool value) { FMetricDimensions = value; }
+    double InflationRate() const { return FInflationRate; }
+    // Passed on to every unit.
+    void SetInflationRate(double value);
+    TQuenInflation InflationFields() const { return FInflationFields; }
+    // Passed on to every unit.
+    void SetInflationFields(TQuenInflation value);
+    bool IsLeasehold() const { return FIsLeasehold; }
+    void SetIsLeasehold(bool value) { FIsLeasehold = value; }
+    // A sum of money, or a number of percent (10 for 10%) under gratPercentage.
+    double GroundRentAmount() const { return FGroundRentAmount; }
+    void SetGroundRentAmount(double value) { FGroundRentAmount = value; }
+    TGroundRentAmountType GroundRentAmountType() const { return FGroundRentAmountType; }
+    void SetGroundRentAmountType(TGroundRentAmountType value) { FGroundRentAmountType = value; }
+    int HeadLeaseYearsRemaining() const { return FHeadLeaseYearsRemaining; }
+    void SetHeadLeaseYearsRemaining(int value);
+    bool IsSensitivityCalc() const { return FIsSensitivityCalc; }
+    void SetIsSensitivityCalc(bool value) { FIsSensitivityCalc = value; }
+
+    // ---- Owned parts ----
+    TQuenUnitManager& UnitManager() { return *FUnitManager; }
+    const TQuenUnitManager& UnitManager() const { return *FUnitManager; }
+    TQuenCostGroupManager& CostGroupManager() { return *FCostGroupManager; }
+    const TQuenCostGroupManager& CostGroupManager() const { return *FCostGroupManager; }
+    TQuenLoanManager& LoanManager() { return *FLoanManager; }
+    const TQuenLoanManager& LoanManager() const { return *FLoanManager; }
+    TQuenCashflow& Cashflow() { return *FCashflow; }
+    const TQuenCashflow& Cashflow() const { return *FCashflow; }
+
+    // ---- State ----
+    // A scratch copy made by the residual solver; it never runs the site-value search itself.
+    bool TemporaryObject() const { return FTemporaryObject; }
+    void SetTemporaryObject(bool value) { FTemporaryObject = value; }
+    // While true, UpdateCalculation does nothing.
+    bool Updating() const { return FUpdating; }
+    void SetUpdating(bool value) { FUpdating = value; }
+    // Warnings of the last calculation, one per line.
+    std::vector<std::string>& CashflowWarnings() { return FstrlCashflowWarnings; }
+    const std::vector<std::string>& CashflowWarnings() const { return FstrlCashflowWarnings; }
+
+    // ---- Reset ----
+    // Resets identity, start date, discount rate, site value and leasehold fields;
+    // units, costs and loans stay.
+    void SetUpNewDevelopment();
+    // Removes every unit, cost group and loan and resets inflation, discount rate and
+    // leasehold fields; name, address, dates, site value and profit inputs stay.
+    void Clear();
+    // Passes the leasehold fields to every unit (a percentage ground rent as a fraction).
+    void SetHeadleaseDetails();
+
+    // ---- Month arithmetic (months from 1; -1 when there are no units) ----
+    int NumberOfUnits() const;
+    // The last month of the cashflow; 0 with no units.
+    int TotalNumberOfMonths() const;
+    int PurchaseMonth() const { return FDeferInMonths + 1; }
+    int BuildStartMonth() const;
+    int BuildEndMonth() const;
+    int SaleStartMonth() const;
+    int SaleEndMonth() const;
+
+    // ---- Calendar dates (whole calendar months added to StartDate) ----
+    TDateTime EndDate() const;
+    TDateTime ConstructionStartDate() const;
+    TDateTime ConstructionEndDate() const;
+    TDateTime SaleStartDate() const;
+
+    // ---- Text ----
+    // The non-blank address parts joined by ", ".
+    std::string GetAddressString() const;
+    std::string DisplayName() const override;
+
+    // ---- Object transfer ----
+    // Hands a pasted unit, cost group or loan to its manager, which takes it; any other
+    // object is dropped. No calculation runs.
+    void AddCopiedObject(std::unique_ptr<IQuenStorage> object);
+    void GetListOfAllObjectsSensitivityEnabled(TSensitivityObjectList& list);
+
+    // ---- Other operations ----
+    // Converts the money inputs to another currency and recalculates; loans are not scaled.
+    void ScaleCurrencyFields(double factor);
+    // False as soon as one loan is deferred until the first sale month or later.
+    bool CheckLoansAreValid() const;
+    // The scratch folder: "Temp/" in the default home folder (QuentivaHomeFolder),
+    // created when missing; ends with a path separator.
+    static std::string TempDirectory();
+
+    // ---- Storage ----
+    void AddToFile(TLines& file) const override;
+    // Reads the scheme from a file's sections: resets the new-development fields, reads
+    // the first section's lines, then the three managers. Updating is set meanwhile.
+    void PopulateFromFile(const TSectionList& sections) override;
+    void PopulateFromFile(const TLines& lines);
+    // The same, taking the lines' texts over instead of copying them.
+    void PopulateFromFile(TLines&& lines);
+    // The scheme as the lines of a file (AddToFile into a fresh list).
+    TLines SaveToLines() const;
+    // Loads the lines as a file is loaded, but leaves process-wide settings alone (the
+    // "Currency=" line is not applied): the way to make a copy of a scheme in memory.
+    void LoadFromLines(const TLines& lines);
+    // Writes the file, replacing any old one atomically.
+    void SaveToFile(const std::string& fileName) const;
+    // Reads the file, applies its "Currency=" line to the process and recalculates; an
+    // error reaches the caller after the recalculation, with what was read kept.
+    void LoadFromFile(const std::string& fileName);
+
+    // =====================================================================
+    // Calculation operations. Defined by the calculation engine
+    // (src/core/engine/*.cpp, one file per step); the engine may add members here.
+    // =====================================================================
+    // Empties the warnings, builds the cashflow and runs the residual appraisal.
+    void UpdateCalculation();
+    // The monthly pass, the cost pass and the funding, without the residual step.
+    void BuildCashflow();
+    void CalculateSiteValueFromProfit();
+    void CalculateProfitFromSiteValue();
+    // The annual IRR of the ledger's monthly cashflow.
+    double CalculateIRR() const;
+    double CalculateNPV();
+    double CalculateDCF();
+    // Profit as a number of percent of the gross development value.
+    double ProfitOnGDV() const;
+    std::string ProfitOnGDVAsFormattedString() const;
+    // A site value low enough that a scratch copy's profit on cost is above this
+    // scheme's target, but by less than 2; 100000 when no trial qualifies. The
+    // scratch's site value is restored.
+    double FindLowerSiteValueBound(TQuenScheme& scratch) const;
+    static constexpr const char* SiteValueNotSolvedWarning =
+        "The site value could not be solved for the required profit within 50 trials";
+    // ===================== end of calculation operations =================
+
+private:
+    // The load steps shared by file and memory loads; `currency` is applied when not null.
+    void LoadLines(const TLines& lines, const std::string* currency);
+    // Ends a load: clears Updating, applies the currency, recalculates, then passes on
+    // the load's error if there was one.
+    void FinishLoad(const std::string* currency, std::exception_ptr loadError);
+
+    std::string FAddress1;
+    std::string FAddress2;
+    std::string FAddress3;
+    std::string FPostCode;
+    double FDCFRate = 0.08;
+    int FDeferInMonths = 0;
+    std::string FSchemeName = NewSchemeName;
+    std::string FTown;
+    TDateTime FStartDate = 0;
+    double FProfitPercentage = 0.15;
+    double FSiteValue = 0;
+    TResidualType FResidualType = rtFromProfit;
+    double FProfitAmount = 0;
+    bool FUseSiteValue = true;
+    bool FMetricDimensions = false;
+    double FInflationRate = 0;
+    TQuenInflation FInflationFields;
+    bool FIsLeasehold = false;
+    double FGroundRentAmount = 0;
+    TGroundRentAmountType FGroundRentAmountType = gratAmount;
+    int FHeadLeaseYearsRemaining = 999;
+    bool FIsSensitivityCalc = false;
+
+    std::unique_ptr<TQuenUnitManager> FUnitManager;
+    std::unique_ptr<TQuenCostGroupManager> FCostGroupManager;
+    std::unique_ptr<TQuenCashflow> FCashflow;
+    std::unique_ptr<TQuenLoanManager> FLoanManager;
+
+    bool FTemporaryObject = false;
+    bool FUpdating = false;
+    std::vector<std::string> FstrlCashflowWarnings;
+    // The residual search's scratch copy, refilled by every search; kept so that its
+    // ledger's storage serves the next search too.
+    std::unique_ptr<TQuenScheme> FResidualScratch;
+};
+
+}  // namespace quentiva

@@ -1,0 +1,293 @@
+#include "ledger/QuenCashflow.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "components/QuenUnit.h"
+#include "foundation/QuentivaError.h"
+
+namespace quentiva {
+namespace {
+
+// Distinct objects whose addresses stand for entry sources.
+struct TSourceTag {
+    int Id = 0;
+};
+
+std::string ErrorText(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const EQuentivaError& e) {
+        return e.what();
+    }
+    return "<no error>";
+}
+
+TEST(QuenCashflowLedger, AllTotalLeavesOutEquityPrincipalButObjectTotalsKeepIt) {
+    TSourceTag equity{1}, unit{2};
+    TQuenPaymentCollectionPeriod period;
+    period.SetMonth(1);
+    period.AddPayment(1, 0, cptEquityPrincipal, &equity, "Equity", 100);
+    period.AddPayment(1, 0, cptBuild, &unit, "Block Build", -40);
+
+    EXPECT_EQ(period.GetTotalForMonth(cptAll), -40);
+    EXPECT_EQ(period.GetTotalForMonth(cptEquityPrincipal), 100);
+    EXPECT_EQ(period.GetTotalForMonthForObject(&equity, cptAll), 100);
+    EXPECT_EQ(period.GetTotalForMonthForObject(&equity), 100);
+    EXPECT_EQ(period.GetTotalForMonthForObject(&equity, cptEquityPrincipal), 100);
+    EXPECT_EQ(period.GetTotalForMonthForObject(&equity, cptBuild), 0);
+    EXPECT_EQ(period.GetTotalForMonthForObject(&unit, cptAll), -40);
+}
+
+TEST(QuenCashflowLedger, EveryTypeTotalSumsOnlyItsOwnEntries) {
+    // One entry per type with a distinct power of two, so any mix-up shows.
+    TSourceTag source;
+    TQuenUnitPaymentCollection collection;
+    double allExceptEquityPrincipal = 0;
+    for (int t = 1; t < CashflowPaymentTypeCount; ++t) {
+        const double amount = std::ldexp(1.0, t);
+        collection.AddPayment(3, t, static_cast<TCashflowPaymentType>(t), &source, "entry", amount);
+        collection.AddPayment(3, t, static_cast<TCashflowPaymentType>(t), &source, "entry", -amount / 4);
+        if (t != cptEquityPrincipal) allExceptEquityPrincipal += amount * 0.75;
+    }
+    for (int t = 1; t < CashflowPaymentTypeCount; ++t)
+        EXPECT_EQ(collection.GetTotalForMonth(static_cast<TCashflowPaymentType>(t)), std::ldexp(0.75, t)) << t;
+    EXPECT_EQ(collection.GetTotalForMonth(cptAll), allExceptEquityPrincipal);
+    EXPECT_EQ(collection.NumberOfPayments(), 2u * (CashflowPaymentTypeCount - 1));
+    EXPECT_EQ(collection.GetPayment(1).Amount(), -0.5);
+    EXPECT_EQ(collection.GetPayment(1).PaymentType(), cptBuild);
+    EXPECT_EQ(collection.GetPayment(1).Month(), 3);
+    EXPECT_EQ(collection.GetPayment(1).Source(), &source);
+    EXPECT_EQ(collection.GetPayment(1).Description(), "entry");
+}
+
+TEST(QuenCashflowLedger, PeriodTotalsAddOwnEntriesFirstThenUnitsInOrder) {
+    TQuenUnit first, second;
+    TQuenPaymentCollectionPeriod period;
+    period.SetMonth(2);
+    // 2^53 + 1 rounds back to 2^53, so the order of the additions shows in the result:
+    // own entries first, then the units in order, gives (1 + 2^53) - 2^53 = 0.
+    const double big = std::ldexp(1.0, 53);
+    period.AddPayment(2, 0, cptBuild, &period, "own", 1);
+    period.AddUnitPaymentCollection(&first).AddPayment(2, 0, cptBuild, &first, "first", big);
+    period.AddUnitPaymentCollection(&second).AddPayment(2, 0, cptBuild, &second, "second", -big);
+
+    EXPECT_EQ(period.GetTotalForMonth(cptBuild), 0.0);
+    EXPECT_EQ(period.GetTotalForMonth(cptAll), 0.0);
+    EXPECT_EQ(period.GetTotalForMonthForObject(&second), -big);
+    EXPECT_EQ(period.GetTotalForMonthForObject(&first, cptBuild), big);
+    ASSERT_EQ(period.NumberOfUnitPaymentCollections(), 2);
+    EXPECT_EQ(period.GetUnitPaymentCollection(&second), &period.GetUnitPaymentCollection(1));
+    EXPECT_EQ(period.GetUnitPaymentCollection(1).Month(), 2);
+    TQuenUnit stranger;
+    EXPECT_EQ(period.GetUnitPaymentCollection(&stranger), nullptr);
+}
+
+TEST(QuenCashflowLedger, ExpenditureCountsTheSevenFundedCategoriesOnly) {
+    struct TCase {
+        TCashflowPaymentType Type;
+        bool Funded;
+    };
+    const TCase cases[] = {
+        {cptInitialPurchase, true},   {cptBuild, true},           {cptAdditionalBuildCosts, true},
+        {cptSiteCosts, true},         {cptSaleCosts, true},       {cptBuildAndAdditionalCosts, true},
+        {cptMiscCosts, true},         {cptDebtInterest, false},   {cptEquityInterest, false},
+        {cptPreSaleRentCosts, false}, {cptManualCostsGlobal, false}, {cptSaleProceeds, false},
+        {cptDebtPrincipal, false},    {cptEquityPrincipal, false}, {cptPreSaleRentReceived, false},
+    };
+    TQuenUnit unit;
+    for (const auto& c : cases) {
+        for (bool inUnit : {false, true}) {
+            TQuenPaymentCollectionPeriod period;
+            period.SetMonth(1);
+            auto& target = inUnit ? period.AddUnitPaymentCollection(&unit)
+                                  : static_cast<TQuenUnitPaymentCollection&>(period);
+            target.AddPayment(1, 0, c.Type, &unit, "x", -250);
+            EXPECT_EQ(period.GetAllExpenditure(), c.Funded ? -250 : 0) << c.Type << " unit " << inUnit;
+            EXPECT_EQ(period.GetAllExpenditureExcludingSitePurchase(),
+                      c.Funded && c.Type != cptInitialPurchase ? -250 : 0)
+                << c.Type;
+        }
+    }
+}
+
+TEST(QuenCashflowLedger, PreSaleRentIsSplitByWhetherTheUnitRepaysLoans) {
+    struct TCase {
+        bool Let;
+        bool Repays;
+        double ToRepay;
+        double NotToRepay;
+    };
+    const TCase cases[] = {{true, true, 1000, 0}, {true, false, 0, 1000}, {false, true, 0, 0}, {false, false, 0, 0}};
+    for (const auto& c : cases) {
+        TQuenUnit unit;
+        unit.SetLetPriorToSale(c.Let);
+        unit.SetRepayLoansFromPreSaleRent(c.Repays);
+        TQuenPaymentCollectionPeriod period;
+        period.SetMonth(4);
+        period.AddUnitPaymentCollection(&unit).AddPayment(4, 0, cptPreSaleRentReceived, &unit, "rent", 1000);
+        // Rent booked on the period itself belongs to no unit and counts for neither.
+        period.AddPayment(4, 0, cptPreSaleRentReceived, &unit, "rent", 7);
+        EXPECT_EQ(period.GetPreSaleRentToRepayLoansForMonth(), c.ToRepay) << c.Let << c.Repays;
+        EXPECT_EQ(period.GetPreSaleRentNotSetToRepayLoansForMonth(), c.NotToRepay) << c.Let << c.Repays;
+    }
+}
+
+TEST(QuenCashflowLedger, InitialiseCreatesPeriodsAndMarksTheLastMonth) {
+    struct TCase {
+        int Start, End, Count;
+    };
+    const TCase cases[] = {{1, 1, 1}, {1, 24, 24}, {3, 2, 0}};
+    for (const auto& c : cases) {
+        TQuenCashflow cashflow;
+        cashflow.InitialisePaymentCollections(c.Start, c.End);
+        ASSERT_EQ(cashflow.NumberOfPaymentCollections(), c.Count);
+        for (int i = 1; i <= c.Count; ++i) {
+            const auto* period = cashflow.GetPaymentCollectionForMonth(i);
+            ASSERT_NE(period, nullptr);
+            EXPECT_EQ(period->Month(), c.Start + i - 1);
+            EXPECT_EQ(period->LastMonth(), i == c.Count);
+        }
+    }
+}
+
+TEST(QuenCashflowLedger, MonthLookupsRejectZeroAndAnswerNoneBeyondTheEnd) {
+    TQuenCashflow cashflow;
+    cashflow.InitialisePaymentCollections(1, 3);
+    EXPECT_EQ(ErrorText([&] { cashflow.GetPaymentCollectionForMonth(0); }),
+              "Cannot access collection zero - needs to be at least month one");
+    EXPECT_NE(ErrorText([&] { cashflow.GetPaymentCollectionForMonth(-1); }), "<no error>");
+    EXPECT_EQ(cashflow.GetPaymentCollectionForMonth(4), nullptr);
+    EXPECT_NE(cashflow.GetPaymentCollectionForMonth(3), nullptr);
+
+    // Removing a month leaves the later periods at the wrong positions.
+    cashflow.DeletePaymentCollection(2);
+    EXPECT_EQ(cashflow.NumberOfPaymentCollections(), 2);
+    EXPECT_EQ(ErrorText([&] { cashflow.GetPaymentCollectionForMonth(2); }),
+              "Completely wrong collection being returned");
+}
+
+TEST(QuenCashflowLedger, UnitCollectionLookupSwallowsErrors) {
+    TQuenUnit unit, other;
+    TQuenCashflow cashflow;
+    cashflow.InitialisePaymentCollections(1, 2);
+    auto& collection = cashflow.GetPaymentCollectionForMonth(2)->AddUnitPaymentCollection(&unit);
+    EXPECT_EQ(cashflow.GetUnitPayColForUnitForMonth(&unit, 2), &collection);
+    EXPECT_EQ(cashflow.GetUnitPayColForUnitForMonth(&unit, 1), nullptr);
+    EXPECT_EQ(cashflow.GetUnitPayColForUnitForMonth(&other, 2), nullptr);
+    EXPECT_EQ(cashflow.GetUnitPayColForUnitForMonth(&unit, 0), nullptr);
+    EXPECT_EQ(cashflow.GetUnitPayColForUnitForMonth(&unit, -5), nullptr);
+    EXPECT_EQ(cashflow.GetUnitPayColForUnitForMonth(&unit, 3), nullptr);
+}
+
+TEST(QuenCashflowLedger, GrandTotalsSumMonthsInOrder) {
+    TSourceTag scheme, debt, equity, cost;
+    TQuenUnit unit;
+    TQuenCashflow cashflow;
+    cashflow.InitialisePaymentCollections(1, 3);
+    auto& m1 = *cashflow.GetPaymentCollectionForMonth(1);
+    auto& m2 = *cashflow.GetPaymentCollectionForMonth(2);
+    auto& m3 = *cashflow.GetPaymentCollectionForMonth(3);
+    m1.AddPayment(1, 0, cptInitialPurchase, &scheme, "Site Value", -5000);
+    m1.AddPayment(1, 1, cptSiteCosts, &cost, "Legal", -50);
+    m1.AddUnitPaymentCollection(&unit).AddPayment(1, 0, cptBuild, &unit, "U Build", -1000);
+    m1.GetUnitPaymentCollection(0).AddPayment(1, 0, cptAdditionalBuildCosts, &cost, "U: Fees", -40);
+    m1.AddPayment(1, 0, cptDebtPrincipal, &debt, "Bank", 4000);
+    m1.AddPayment(1, 0, cptEquityPrincipal, &equity, "Equity", 2090);
+    m2.AddUnitPaymentCollection(&unit).AddPayment(2, 0, cptBuild, &unit, "U Build", -1000);
+    m2.GetUnitPaymentCollection(0).AddPayment(2, 0, cptPreSaleRentReceived, &unit, "U Rent", 30);
+    m2.GetUnitPaymentCollection(0).AddPayment(2, 0, cptPreSaleRentCosts, &cost, "U: Letting", -3);
+    m2.AddPayment(2, 0, cptDebtInterest, &debt, "Bank", -20);
+    m2.AddPayment(2, 0, cptManualCostsGlobal, &cost, "Survey", -7);
+    m2.AddPayment(2, 0, cptMiscCosts, &cost, "Misc", -11);
+    m2.AddPayment(2, 0, cptBuildAndAdditionalCosts, &cost, "Contingency", -13);
+    m3.AddUnitPaymentCollection(&unit).AddPayment(3, 0, cptSaleProceeds, &unit, "U Sales", 9000);
+    m3.GetUnitPaymentCollection(0).AddPayment(3, 0, cptSaleCosts, &cost, "U: Agent", -90);
+    m3.AddPayment(3, 0, cptEquityInterest, &equity, "Equity", -60);
+    m3.AddPayment(3, 0, cptDebtPrincipal, &debt, "Bank", -4000);
+
+    EXPECT_EQ(cashflow.GetTotalForPaymentType(cptBuild), -2000);
+    EXPECT_EQ(cashflow.GetTotalBuildCosts(), -2000);
+    EXPECT_EQ(cashflow.GetTotalForPaymentType(cptDebtPrincipal), 0);
+    EXPECT_EQ(cashflow.GetTotalFinanceCosts(), -80);
+    EXPECT_EQ(cashflow.GetTotalForObject(&debt), -20);
+    EXPECT_EQ(cashflow.GetTotalForObject(&unit), -2000 + 30 + 9000);
+    EXPECT_EQ(cashflow.GetTotalForPaymentTypeForObject(cptDebtInterest, &debt), -20);
+    EXPECT_EQ(cashflow.GetTotalForPaymentTypeForObject(cptAll, &equity), 2090 - 60);
+    EXPECT_EQ(cashflow.GetTotalForPaymentTypeForObject(cptSaleCosts, &cost), -90);
+
+    const std::pair<TBasisType, double> bases[] = {{btBuildCosts, -40},   {btSaleCosts, -90},
+                                                   {btSiteCosts, -50},    {btManualGlobal, -50},
+                                                   {btPreSaleRent, -50},  {btStampDutyUKCom, -50}};
+    for (auto [basis, total] : bases) EXPECT_EQ(cashflow.GetTotalCostForBasis(basis), total) << basis;
+
+    // Build, additional build, interest, sale, site, purchase, fixed, equity interest,
+    // rent costs, build-and-additional, rent received and misc; not sale proceeds or principal.
+    const double expected = -2000 - 40 - 20 - 90 - 50 - 5000 - 7 - 60 - 3 - 13 + 30 - 11;
+    EXPECT_EQ(cashflow.GetTotalDevelopmentCosts(), expected);
+}
+
+TEST(QuenCashflowLedger, DevelopmentCostsOfASaleReceiptAloneAreZero) {
+    TQuenUnit unit;
+    TQuenCashflow cashflow;
+    cashflow.InitialisePaymentCollections(1, 2);
+    cashflow.GetPaymentCollectionForMonth(2)->AddUnitPaymentCollection(&unit).AddPayment(2, 0, cptSaleProceeds, &unit,
+                                                                                       "Sales", 1234);
+    EXPECT_EQ(cashflow.GetTotalDevelopmentCosts(), 0);
+    EXPECT_EQ(cashflow.GetTotalForPaymentType(cptAll), 1234);
+}
+
+TEST(QuenCashflowLedger, ClearingLeavesNothingForTheNextCalculation) {
+    TQuenUnit unit;
+    TQuenCashflow cashflow;
+    for (int round = 0; round < 3; ++round) {
+        cashflow.ClearAllPaymentCollections();
+        EXPECT_EQ(cashflow.NumberOfPaymentCollections(), 0);
+        cashflow.InitialisePaymentCollections(1, 2 + round);
+        for (int m = 1; m <= cashflow.NumberOfPaymentCollections(); ++m) {
+            auto& period = *cashflow.GetPaymentCollectionForMonth(m);
+            // Nothing from the previous round may show.
+            EXPECT_EQ(period.NumberOfPayments(), 0u);
+            EXPECT_EQ(period.NumberOfUnitPaymentCollections(), 0);
+            EXPECT_EQ(period.GetTotalForMonth(cptAll), 0);
+            EXPECT_EQ(period.LoanPaymentManager().NumberOfLoanPayments(), 0u);
+            EXPECT_EQ(period.TotalLoanBalance(), 0);
+            EXPECT_EQ(period.LastMonth(), m == 2 + round);
+            period.AddPayment(m, 0, cptMiscCosts, &unit, "Misc", -1.5);
+            auto& uc = period.AddUnitPaymentCollection(&unit);
+            EXPECT_EQ(uc.NumberOfPayments(), 0u);
+            EXPECT_EQ(uc.GetTotalForMonth(cptBuild), 0);
+            uc.AddPayment(m, 0, cptBuild, &unit, "Build", -10);
+            period.SetTotalLoanBalance(99);
+        }
+        EXPECT_EQ(cashflow.GetTotalForPaymentType(cptAll), -11.5 * (2 + round));
+    }
+}
+
+TEST(QuenCashflowLedger, DescriptionsAreKeptAndShared) {
+    TQuenCashflow cashflow;
+    cashflow.InitialisePaymentCollections(1, 2);
+    TSourceTag source;
+    const auto text = cashflow.InternDescription("Office: Quantity Surveyor fees for the whole job");
+    const auto& a = cashflow.GetPaymentCollectionForMonth(1)->AddPayment(1, 2, cptAdditionalBuildCosts, &source,
+                                                                         text, -1);
+    EXPECT_EQ(a.Description(), "Office: Quantity Surveyor fees for the whole job");
+    EXPECT_EQ(a.DisplayIndex(), 2);
+    const auto& b = cashflow.GetPaymentCollectionForMonth(2)->AddPayment(
+        2, 0, cptAdditionalBuildCosts, &source, std::string("Office: Quantity Surveyor fees for the whole job"), -1);
+    EXPECT_EQ(&a.Description(), &b.Description());
+    const auto& c = cashflow.GetPaymentCollectionForMonth(2)->AddPayment(2, 0, cptBuild, &source, "", -1);
+    EXPECT_EQ(c.Description(), "");
+}
+
+TEST(QuenCashflowLedger, PeriodKeysHaveAtLeastFourDigits) {
+    const std::pair<int, const char*> cases[] = {{1, "0001"}, {84, "0084"}, {3096, "3096"}, {12345, "12345"}};
+    for (auto [month, key] : cases) EXPECT_EQ(TQuenCashflow::PaymentCollectionKey(month), key);
+}
+
+}  // namespace
+}  // namespace quentiva
