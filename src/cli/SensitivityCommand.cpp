@@ -194,50 +194,68 @@ int RunItems(const TArguments& args, std::ostream& out) {
     return ExitOk;
 }
 
-int RunSensitivity(const TArguments& args, std::ostream& out) {
-    const TParsedArguments parsed("sensitivity", args,
-                                  {{"--item", true}, {"--field", true}, {"--step", true}, {"--type", true},
-                                   {"--item2", true}, {"--field2", true}, {"--step2", true}, {"--type2", true},
-                                   {"-n", true}, {"--result", true}, {"--csv", false}, {"--json", false},
-                                   {"--jobs", true}},
-                                  1);
+namespace {
+
+// ---- parse ----
+
+TParsedArguments ParseSensitivityArguments(const TArguments& args) {
+    TParsedArguments parsed("sensitivity", args,
+                            {{"--item", true}, {"--field", true}, {"--step", true}, {"--type", true},
+                             {"--item2", true}, {"--field2", true}, {"--step2", true}, {"--type2", true},
+                             {"-n", true}, {"--result", true}, {"--csv", false}, {"--json", false},
+                             {"--jobs", true}},
+                            1);
     if (parsed.Has("--csv") && parsed.Has("--json"))
         throw UsageError("choose one of '--csv' and '--json'" + HelpHint("sensitivity"));
-    const bool twoItems = parsed.Has("--item2");
-    if (!twoItems)
+    if (!parsed.Has("--item2"))
         for (const char* option : {"--field2", "--step2", "--type2"})
             if (parsed.Has(option))
                 throw UsageError("the option " + Quote(option) + " needs '--item2'" + HelpHint("sensitivity"));
-    const int eitherSide = ReadEitherSide(parsed.Value("-n"));
-    std::optional<int> jobs;
-    if (const auto jobsText = parsed.Value("--jobs")) {
-        const auto k = ParseWholeNumber(TrimSpaces(*jobsText));
-        if (!k || *k < 1 || *k > 1024)
-            throw UsageError("the option '--jobs' takes a whole number from 1 to 1024, not " + Quote(*jobsText));
-        jobs = static_cast<int>(*k);
-    }
+    return parsed;
+}
 
-    std::optional<std::string> file;
-    if (!parsed.Positionals().empty()) file = parsed.Positionals().front();
-    TLoadedScheme loaded = LoadScheme(file);
-    TQuenScheme& scheme = *loaded.Scheme;
-    const auto items = ListSensitivityItems(scheme);
-    const TAxis first = ReadAxis(parsed, items, "");
-    std::optional<TAxis> second;
-    if (twoItems) {
-        second = ReadAxis(parsed, items, "2");
-        CheckValidCombination(first, *second);
+std::optional<int> ReadJobs(const TParsedArguments& parsed) {
+    const auto jobsText = parsed.Value("--jobs");
+    if (!jobsText) return std::nullopt;
+    const auto k = ParseWholeNumber(TrimSpaces(*jobsText));
+    if (!k || *k < 1 || *k > 1024)
+        throw UsageError("the option '--jobs' takes a whole number from 1 to 1024, not " + Quote(*jobsText));
+    return static_cast<int>(*k);
+}
+
+// ---- load ----
+
+// What to vary and what to show, read against the loaded scheme's items.
+struct TSensitivityPlan {
+    TAxis First;
+    std::optional<TAxis> Second;
+    TQuenSensitivityResultType Result;
+    int EitherSide;
+};
+
+TSensitivityPlan ReadPlan(const TParsedArguments& parsed, const std::vector<TSensitivityItem>& items,
+                          const TQuenScheme& scheme) {
+    const int eitherSide = ReadEitherSide(parsed.Value("-n"));
+    TSensitivityPlan plan{ReadAxis(parsed, items, ""), std::nullopt, srt_SiteValue, eitherSide};
+    if (parsed.Has("--item2")) {
+        plan.Second = ReadAxis(parsed, items, "2");
+        CheckValidCombination(plan.First, *plan.Second);
     }
-    const TQuenSensitivityResultType resultType = ReadResultType(parsed.Value("--result"), scheme);
+    plan.Result = ReadResultType(parsed.Value("--result"), scheme);
 
     // A zero value warns but does not stop the run, as in the viewer.
-    std::string zero = first.Item->Object->IsOriginalValueForFieldZero(first.Field);
-    if (zero.empty() && second) zero = second->Item->Object->IsOriginalValueForFieldZero(second->Field);
+    std::string zero = plan.First.Item->Object->IsOriginalValueForFieldZero(plan.First.Field);
+    if (zero.empty() && plan.Second) zero = plan.Second->Item->Object->IsOriginalValueForFieldZero(plan.Second->Field);
     if (!zero.empty())
         std::fprintf(stderr, "%s: warning: the original value of '%s' in the sensitivity analysis is zero\n",
                      ProgramName, zero.c_str());
+    return plan;
+}
 
-    TSensitivityDM runner;
+// ---- run ----
+
+TSensitivityRunResult RunPlan(TSensitivityDM& runner, TQuenScheme& scheme, const TSensitivityPlan& plan,
+                              std::optional<int> jobs) {
     runner.SetScheme(&scheme);
     if (jobs) {
         if (*jobs == 1)
@@ -245,106 +263,147 @@ int RunSensitivity(const TArguments& args, std::ostream& out) {
         else
             runner.SetThreadCount(*jobs);
     }
-    TSensitivityRunResult outcome;
-    {
-        TProgressBar bar;
-        try {
-            if (second)
-                outcome = runner.DoSensitivityCalc(first.Item->Object, second->Item->Object, first.Field, second->Field,
-                                                   first.Type, second->Type, first.Step, second->Step, eitherSide,
-                                                   bar.Callback());
-            else
-                outcome = runner.DoSensitivityCalc(first.Item->Object, first.Field, first.Type, first.Step, eitherSide,
-                                                   bar.Callback());
-            runner.BuildDisplayCDS(resultType);
-        } catch (const std::exception& e) {
-            bar.Finish();
-            throw CalculationError(std::string("the sensitivity analysis failed: ") + e.what());
-        }
+    TProgressBar bar;
+    try {
+        TSensitivityRunResult outcome;
+        const TAxis& first = plan.First;
+        if (plan.Second)
+            outcome = runner.DoSensitivityCalc(first.Item->Object, plan.Second->Item->Object, first.Field,
+                                               plan.Second->Field, first.Type, plan.Second->Type, first.Step,
+                                               plan.Second->Step, plan.EitherSide, bar.Callback());
+        else
+            outcome = runner.DoSensitivityCalc(first.Item->Object, first.Field, first.Type, first.Step,
+                                               plan.EitherSide, bar.Callback());
+        runner.BuildDisplayCDS(plan.Result);
+        return outcome;
+    } catch (const std::exception& e) {
+        bar.Finish();
+        throw CalculationError(std::string("the sensitivity analysis failed: ") + e.what());
     }
+}
 
-    const TQuenDataTable& table = runner.cdSensitivityDisplay;
-    const int columns = table.FieldCount() - 2;  // ID and Value come first
-    const bool percentage = resultType == srt_ProfitPercentage || resultType == srt_IRR;
-    // The table holds percentages times 100; scripts get fractions.
-    const double scale = percentage ? 100.0 : 1.0;
-    const std::string across = AxisDescription(items, *first.Item, first.Field);
-    const std::string down = second ? AxisDescription(items, *second->Item, second->Field) : std::string();
-    std::vector<std::string> columnTexts;
-    for (int c = 0; c < columns; ++c) columnTexts.push_back(table.Fields(c + 2).DisplayLabel());
+// ---- print ----
 
-    std::ostringstream text;
-    if (parsed.Has("--json")) {
-        TJsonWriter json;
+// The display table as the command prints it: its axis texts and its cells.
+struct TSensitivityTable {
+    const TQuenDataTable& Table;
+    int Columns;   // result columns (ID and Value come first in the table)
+    double Scale;  // the table holds percentages times 100; scripts get fractions
+    std::string Across, Down;
+    std::vector<std::string> ColumnTexts;
+};
+
+std::string SensitivityJson(const TSensitivityTable& t, const TSensitivityPlan& plan) {
+    TJsonWriter json;
+    json.BeginObject();
+    json.Member("result", SensitivityResultTypeToText(plan.Result));
+    json.Key("across");
+    json.BeginObject();
+    json.Member("description", t.Across);
+    json.Key("values");
+    json.BeginArray();
+    for (const auto& text : t.ColumnTexts) json.String(text);
+    json.EndArray();
+    json.EndObject();
+    json.Key("down");
+    if (plan.Second) {
         json.BeginObject();
-        json.Member("result", SensitivityResultTypeToText(resultType));
-        json.Key("across");
-        json.BeginObject();
-        json.Member("description", across);
+        json.Member("description", t.Down);
         json.Key("values");
         json.BeginArray();
-        for (const auto& t : columnTexts) json.String(t);
+        for (int row = 0; row < t.Table.RecordCount(); ++row) json.String(t.Table.CellText(row, "Value"));
         json.EndArray();
         json.EndObject();
-        json.Key("down");
-        if (second) {
-            json.BeginObject();
-            json.Member("description", down);
-            json.Key("values");
-            json.BeginArray();
-            for (int row = 0; row < table.RecordCount(); ++row) json.String(table.CellText(row, "Value"));
-            json.EndArray();
-            json.EndObject();
-        } else {
-            json.Null();
-        }
-        json.Key("rows");
-        json.BeginArray();
-        for (int row = 0; row < table.RecordCount(); ++row) {
-            json.BeginArray();
-            for (int c = 0; c < columns; ++c) json.OptionalNumber(CellNumber(table, row, c + 2, scale));
-            json.EndArray();
-        }
-        json.EndArray();
-        json.EndObject();
-        text << json.Text();
-    } else if (parsed.Has("--csv")) {
-        std::vector<std::string> header{""};
-        header.insert(header.end(), columnTexts.begin(), columnTexts.end());
-        text << CsvLine(header);
-        for (int row = 0; row < table.RecordCount(); ++row) {
-            std::vector<std::string> cells{table.CellText(row, "Value")};
-            for (int c = 0; c < columns; ++c) {
-                const auto v = CellNumber(table, row, c + 2, scale);
-                cells.push_back(v ? TJsonWriter::NumberText(*v) : std::string());
-            }
-            text << CsvLine(cells);
-        }
     } else {
-        text << "Sensitivity analysis for " << SensitivityResultTypeToText(resultType) << " - "
-             << scheme.DisplayName() << '\n';
-        text << "Across: " << across << '\n';
-        if (second) text << "Down:   " << down << '\n';
-        text << '\n';
-        TTextTable grid;
-        std::vector<std::string> header{""};
-        header.insert(header.end(), columnTexts.begin(), columnTexts.end());
-        grid.SetHeader(header);
-        for (int row = 0; row < table.RecordCount(); ++row) {
-            std::vector<std::string> cells{table.CellText(row, "Value")};
-            for (int c = 0; c < columns; ++c) cells.push_back(table.CellText(row, c + 2));
-            grid.AddRow(cells);
-        }
-        text << grid.Render();
+        json.Null();
     }
-    out << text.str();
+    json.Key("rows");
+    json.BeginArray();
+    for (int row = 0; row < t.Table.RecordCount(); ++row) {
+        json.BeginArray();
+        for (int c = 0; c < t.Columns; ++c) json.OptionalNumber(CellNumber(t.Table, row, c + 2, t.Scale));
+        json.EndArray();
+    }
+    json.EndArray();
+    json.EndObject();
+    return json.Text();
+}
 
-    if (outcome.Cancelled || outcome.Failed > 0 || outcome.Recorded < outcome.Combinations) {
-        std::string message = std::to_string(outcome.Failed) + " of " + std::to_string(outcome.Combinations) +
-                              " combinations could not be calculated (their cells are empty)";
-        if (!outcome.FirstError.empty()) message += ": " + outcome.FirstError;
-        throw CalculationError(message);
+std::string SensitivityCsv(const TSensitivityTable& t) {
+    std::ostringstream text;
+    std::vector<std::string> header{""};
+    header.insert(header.end(), t.ColumnTexts.begin(), t.ColumnTexts.end());
+    text << CsvLine(header);
+    for (int row = 0; row < t.Table.RecordCount(); ++row) {
+        std::vector<std::string> cells{t.Table.CellText(row, "Value")};
+        for (int c = 0; c < t.Columns; ++c) {
+            const auto v = CellNumber(t.Table, row, c + 2, t.Scale);
+            cells.push_back(v ? TJsonWriter::NumberText(*v) : std::string());
+        }
+        text << CsvLine(cells);
     }
+    return text.str();
+}
+
+std::string SensitivityText(const TSensitivityTable& t, const TSensitivityPlan& plan, const TQuenScheme& scheme) {
+    std::ostringstream text;
+    text << "Sensitivity analysis for " << SensitivityResultTypeToText(plan.Result) << " - " << scheme.DisplayName()
+         << '\n';
+    text << "Across: " << t.Across << '\n';
+    if (plan.Second) text << "Down:   " << t.Down << '\n';
+    text << '\n';
+    TTextTable grid;
+    std::vector<std::string> header{""};
+    header.insert(header.end(), t.ColumnTexts.begin(), t.ColumnTexts.end());
+    grid.SetHeader(header);
+    for (int row = 0; row < t.Table.RecordCount(); ++row) {
+        std::vector<std::string> cells{t.Table.CellText(row, "Value")};
+        for (int c = 0; c < t.Columns; ++c) cells.push_back(t.Table.CellText(row, c + 2));
+        grid.AddRow(cells);
+    }
+    text << grid.Render();
+    return text.str();
+}
+
+void ReportFailedCombinations(const TSensitivityRunResult& outcome) {
+    if (!outcome.Cancelled && outcome.Failed == 0 && outcome.Recorded >= outcome.Combinations) return;
+    std::string message = std::to_string(outcome.Failed) + " of " + std::to_string(outcome.Combinations) +
+                          " combinations could not be calculated (their cells are empty)";
+    if (!outcome.FirstError.empty()) message += ": " + outcome.FirstError;
+    throw CalculationError(message);
+}
+
+}  // namespace
+
+int RunSensitivity(const TArguments& args, std::ostream& out) {
+    const TParsedArguments parsed = ParseSensitivityArguments(args);
+    const std::optional<int> jobs = ReadJobs(parsed);
+
+    std::optional<std::string> file;
+    if (!parsed.Positionals().empty()) file = parsed.Positionals().front();
+    TLoadedScheme loaded = LoadScheme(file);
+    TQuenScheme& scheme = *loaded.Scheme;
+    const auto items = ListSensitivityItems(scheme);
+    const TSensitivityPlan plan = ReadPlan(parsed, items, scheme);
+
+    TSensitivityDM runner;
+    const TSensitivityRunResult outcome = RunPlan(runner, scheme, plan, jobs);
+
+    const TQuenDataTable& table = runner.cdSensitivityDisplay;
+    const bool percentage = plan.Result == srt_ProfitPercentage || plan.Result == srt_IRR;
+    TSensitivityTable shown{table, table.FieldCount() - 2, percentage ? 100.0 : 1.0,
+                            AxisDescription(items, *plan.First.Item, plan.First.Field),
+                            plan.Second ? AxisDescription(items, *plan.Second->Item, plan.Second->Field) : std::string(),
+                            {}};
+    for (int c = 0; c < shown.Columns; ++c) shown.ColumnTexts.push_back(table.Fields(c + 2).DisplayLabel());
+    if (parsed.Has("--json"))
+        out << SensitivityJson(shown, plan);
+    else if (parsed.Has("--csv"))
+        out << SensitivityCsv(shown);
+    else
+        out << SensitivityText(shown, plan, scheme);
+
+    ReportFailedCombinations(outcome);
     return ExitOk;
 }
 

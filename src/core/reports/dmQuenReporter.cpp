@@ -448,193 +448,249 @@ void TdmdQuenReporter::BuildCostGroup(const TQuenCostGroup& ACostGroup) {
 
 // ---------------------------------------------------------------- horizontal cashflow
 
-void TdmdQuenReporter::BuildHorizontalCashflow(int NumberOfMonths) {
-    TQuenScheme& scheme = CheckedScheme();
-    const TQuenCashflow& ledger = scheme.Cashflow();
-    const int n = NumberOfMonths == 0 ? scheme.TotalNumberOfMonths() : NumberOfMonths;
-    if (n < 0) throw EQuentivaError("The horizontal cashflow needs a number of months of 0 or more");
-    DefineHorizontalCashflowFields(n);
-    auto& t = cdHorzCashflow;
-    const int months = std::min(n, ledger.NumberOfPaymentCollections());
+namespace {
 
-    auto heading = [&t](const std::string& description) {
-        t.Append();
-        t.FieldByName("Description").SetAsString(description);
-        t.FieldByName("DisplayIndex").SetAsInteger(1);
-        t.Post();
-    };
-    auto blank = [&t] {
-        t.Append();
-        t.Post();
-    };
-    auto cell = [&t](int k) -> TQuenField& { return t.FieldByName(MonthField(k)); };
-    // A row with one figure per month of the ledger; `figure` answers false for a month with none.
-    auto monthlyRow = [&](const std::string& description, int displayIndex, auto figure) {
-        t.Append();
-        t.FieldByName("Description").SetAsString(description);
-        if (displayIndex != 0) t.FieldByName("DisplayIndex").SetAsInteger(displayIndex);
-        for (int k = 1; k <= months; ++k) {
-            double value = 0;
-            if (figure(*ledger.GetPaymentCollectionForMonth(k), value)) cell(k).SetAsFloat(value);
+// Fills the horizontal cashflow table row by row: one row per unit, cost and loan
+// figure, one column per month of the ledger.
+class THorizontalCashflowRows {
+public:
+    THorizontalCashflowRows(TQuenScheme& scheme, TQuenDataTable& table, int columns)
+        : fScheme(scheme),
+          fLedger(scheme.Cashflow()),
+          fTable(table),
+          fColumns(columns),
+          fMonths(std::min(columns, fLedger.NumberOfPaymentCollections())) {
+        fScheme.LoanManager().GetListOfLoansEquityLast(fLoans);
+    }
+
+    // Build costs, sales and (when some unit is let before sale) rent, a row per unit.
+    void AddUnitRows() {
+        Heading("Build Costs");
+        UnitRows(cptBuild);
+        Blank();
+        Heading("Sales");
+        UnitRows(cptSaleProceeds);
+        if (fScheme.UnitManager().AreSomeUnitsLetPriorToSale()) {
+            Blank();
+            Heading("Rent");
+            UnitRows(cptPreSaleRentReceived);
         }
-        t.Post();
-    };
+    }
 
-    const TQuenUnitManager& units = scheme.UnitManager();
-    auto unitRows = [&](TCashflowPaymentType type) {
+    void AddSiteRow() {
+        Blank();
+        Heading("Site Value");
+        fTable.Append();
+        fTable.FieldByName("Description").SetAsString("Site Value");
+        const int month = fScheme.PurchaseMonth();
+        if (month >= 1 && month <= fColumns) Cell(month).SetAsFloat(-fScheme.SiteValue());
+        fTable.Post();
+    }
+
+    // A heading per cost group, then a row per cost.
+    void AddCostGroupRows() {
+        const TQuenCostGroupManager& groups = fScheme.CostGroupManager();
+        for (int g = 0; g < groups.NumberOfCostGroups(); ++g) {
+            const TQuenCostGroup* group = groups.GetCostGroup(g);
+            // A spacer row, not a heading.
+            fTable.Append();
+            fTable.FieldByName("Description").SetAsString(" ");
+            fTable.Post();
+            Heading(group->GroupName());
+            for (int c = 0; c < group->NumberOfCosts(); ++c) {
+                const TQuenCost* cost = group->GetCost(c);
+                MonthlyRow(cost->CostName(), 0, [cost](const TQuenPaymentCollectionPeriod& period, double& v) {
+                    v = period.GetTotalForMonthForObject(cost);
+                    return true;
+                });
+            }
+        }
+    }
+
+    // Principal drawn and repaid per loan, then the interest per loan.
+    void AddFinanceRows() {
+        Blank();
+        Heading("Finance");
+        Blank();
+        Heading("Principal:");
+        for (std::size_t j = 0; j < fLoans.size(); ++j) {
+            const TQuenLoan* loan = fLoans[j];
+            if (loan->SplitDebtRatio()) {
+                if (j != 0) Blank();
+                SplitPrincipalRows(loan);
+            } else {
+                RecordRow(loan, loan->LenderName() + ": Borrowed",
+                          [](const TQuenLoanPayment& r) { return r.GetTotalAmountBorrowed(); });
+                RecordRow(loan, loan->LenderName() + ": Repaid",
+                          [](const TQuenLoanPayment& r) { return r.FPrincipalRepayments; });
+            }
+        }
+
+        Blank();
+        Heading("Interest:");
+        for (const TQuenLoan* loan : fLoans) {
+            if (loan->EquityLoan()) {
+                // The whole scheme's equity interest: with several equity loans each row shows the sum.
+                MonthlyRow(loan->LenderName(), 0, [](const TQuenPaymentCollectionPeriod& period, double& v) {
+                    v = period.GetTotalForMonth(cptEquityInterest);
+                    return true;
+                });
+            } else {
+                RecordRow(loan, loan->LenderName(), [](const TQuenLoanPayment& r) { return r.FInterestRepayments; });
+            }
+        }
+    }
+
+    void AddTotalRows() {
+        Blank();
+        MonthlyRow("Cumulative Loan Debt", 1, [](const TQuenPaymentCollectionPeriod& period, double& v) {
+            v = period.TotalLoanBalance();
+            return true;
+        });
+        Blank();
+        MonthlyRow("TOTAL", 1, [](const TQuenPaymentCollectionPeriod& period, double& v) {
+            v = period.GetTotalForMonth(cptAll);
+            return true;
+        });
+        MonthlyRow("Cumulative EQUITY Debt", 1, [](const TQuenPaymentCollectionPeriod& period, double& v) {
+            v = period.TotalEquityBalance();
+            return true;
+        });
+    }
+
+private:
+    using TRecordFigure = double (*)(const TQuenLoanPayment&);
+
+    TQuenField& Cell(int month) { return fTable.FieldByName(TdmdQuenReporter::MonthField(month)); }
+
+    void Heading(const std::string& description) {
+        fTable.Append();
+        fTable.FieldByName("Description").SetAsString(description);
+        fTable.FieldByName("DisplayIndex").SetAsInteger(1);
+        fTable.Post();
+    }
+
+    void Blank() {
+        fTable.Append();
+        fTable.Post();
+    }
+
+    // A row with one figure per month of the ledger; `figure` answers false for a month with none.
+    template <typename TFigure>
+    void MonthlyRow(const std::string& description, int displayIndex, TFigure figure) {
+        fTable.Append();
+        fTable.FieldByName("Description").SetAsString(description);
+        if (displayIndex != 0) fTable.FieldByName("DisplayIndex").SetAsInteger(displayIndex);
+        for (int k = 1; k <= fMonths; ++k) {
+            double value = 0;
+            if (figure(*fLedger.GetPaymentCollectionForMonth(k), value)) Cell(k).SetAsFloat(value);
+        }
+        fTable.Post();
+    }
+
+    void UnitRows(TCashflowPaymentType type) {
+        const TQuenUnitManager& units = fScheme.UnitManager();
         for (int u = 0; u < units.NumberOfUnits(); ++u) {
             const TQuenUnit* unit = &units.GetUnit(u);
-            monthlyRow(unit->UnitNameDev(), 0, [unit, type](const TQuenPaymentCollectionPeriod& period, double& v) {
+            MonthlyRow(unit->UnitNameDev(), 0, [unit, type](const TQuenPaymentCollectionPeriod& period, double& v) {
                 const TQuenUnitPaymentCollection* collection = period.GetUnitPaymentCollection(unit);
                 if (collection == nullptr) return false;
                 v = collection->GetTotalForMonth(type);
                 return true;
             });
         }
-    };
-
-    heading("Build Costs");
-    unitRows(cptBuild);
-    blank();
-    heading("Sales");
-    unitRows(cptSaleProceeds);
-    if (units.AreSomeUnitsLetPriorToSale()) {
-        blank();
-        heading("Rent");
-        unitRows(cptPreSaleRentReceived);
     }
 
-    blank();
-    heading("Site Value");
-    t.Append();
-    t.FieldByName("Description").SetAsString("Site Value");
-    if (scheme.PurchaseMonth() >= 1 && scheme.PurchaseMonth() <= n) cell(scheme.PurchaseMonth()).SetAsFloat(-scheme.SiteValue());
-    t.Post();
-
-    const TQuenCostGroupManager& groups = scheme.CostGroupManager();
-    for (int g = 0; g < groups.NumberOfCostGroups(); ++g) {
-        const TQuenCostGroup* group = groups.GetCostGroup(g);
-        // A spacer row, not a heading.
-        t.Append();
-        t.FieldByName("Description").SetAsString(" ");
-        t.Post();
-        heading(group->GroupName());
-        for (int c = 0; c < group->NumberOfCosts(); ++c) {
-            const TQuenCost* cost = group->GetCost(c);
-            monthlyRow(cost->CostName(), 0, [cost](const TQuenPaymentCollectionPeriod& period, double& v) {
-                v = period.GetTotalForMonthForObject(cost);
-                return true;
-            });
-        }
-    }
-
-    blank();
-    heading("Finance");
-    blank();
-    heading("Principal:");
-
-    std::vector<TQuenLoan*> loans;
-    scheme.LoanManager().GetListOfLoansEquityLast(loans);
-    using TRecordFigure = double (*)(const TQuenLoanPayment&);
     // A row of one figure of each month's record of the loan; months without a record stay empty.
-    auto recordRow = [&](const TQuenLoan* loan, const std::string& description, TRecordFigure figure) {
-        monthlyRow(description, 0, [loan, figure](const TQuenPaymentCollectionPeriod& period, double& v) {
+    void RecordRow(const TQuenLoan* loan, const std::string& description, TRecordFigure figure) {
+        MonthlyRow(description, 0, [loan, figure](const TQuenPaymentCollectionPeriod& period, double& v) {
             const TQuenLoanPayment* record = period.LoanPaymentManager().GetLoanPaymentForObject(loan);
             if (record == nullptr) return false;
             v = figure(*record);
             return true;
         });
-    };
-    for (std::size_t j = 0; j < loans.size(); ++j) {
-        const TQuenLoan* loan = loans[j];
+    }
+
+    const TQuenLoanPayment* RecordOf(const TQuenLoan* loan, int month) const {
+        return fLedger.GetPaymentCollectionForMonth(month)->LoanPaymentManager().GetLoanPaymentForObject(loan);
+    }
+
+    // A loan that splits its debt ratio shows what it paid for, one row per kind of
+    // cost it received (kinds it never paid are left out), then its repayments.
+    void SplitPrincipalRows(const TQuenLoan* loan) {
         const std::string& lender = loan->LenderName();
-        if (loan->SplitDebtRatio()) {
-            if (j != 0) blank();
-            struct TCandidate {
-                const char* Suffix;
-                TRecordFigure Figure;
-            };
-            static const TCandidate candidates[] = {
-                {": Build Costs", [](const TQuenLoanPayment& r) { return r.FBuildCostsAmount; }},
-                {": Additional Build Costs", [](const TQuenLoanPayment& r) { return r.FAdditionalBuildCostsAmount; }},
-                {": Build and Additional Build Costs",
-                 [](const TQuenLoanPayment& r) { return r.FBuildAndAdditionalBuildCostsAmount; }},
-                {": Site Purchase", [](const TQuenLoanPayment& r) { return r.FSitePurchaseAmount; }},
-                {": Site Costs", [](const TQuenLoanPayment& r) { return r.FSiteCostsAmount; }},
-                {": Misc Costs", [](const TQuenLoanPayment& r) { return r.FMiscCostsAmount; }},
-            };
-            for (const TCandidate& candidate : candidates) {
-                t.Append();
-                t.FieldByName("Description").SetAsString(lender + candidate.Suffix);
-                bool received = false;
-                for (int k = 1; k <= months; ++k) {
-                    cell(k).SetAsFloat(0);
-                    const TQuenLoanPayment* record =
-                        ledger.GetPaymentCollectionForMonth(k)->LoanPaymentManager().GetLoanPaymentForObject(loan);
-                    // Deferred drawings are not yet on the loan.
-                    if (record == nullptr || record->FDeferredPayment) continue;
-                    const double amount = candidate.Figure(*record);
-                    if (amount == 0) continue;
-                    cell(k).SetAsFloat(amount);
-                    received = true;
-                }
-                if (received)
-                    t.Post();
-                else
-                    t.Cancel();
+        struct TCandidate {
+            const char* Suffix;
+            TRecordFigure Figure;
+        };
+        static const TCandidate candidates[] = {
+            {": Build Costs", [](const TQuenLoanPayment& r) { return r.FBuildCostsAmount; }},
+            {": Additional Build Costs", [](const TQuenLoanPayment& r) { return r.FAdditionalBuildCostsAmount; }},
+            {": Build and Additional Build Costs",
+             [](const TQuenLoanPayment& r) { return r.FBuildAndAdditionalBuildCostsAmount; }},
+            {": Site Purchase", [](const TQuenLoanPayment& r) { return r.FSitePurchaseAmount; }},
+            {": Site Costs", [](const TQuenLoanPayment& r) { return r.FSiteCostsAmount; }},
+            {": Misc Costs", [](const TQuenLoanPayment& r) { return r.FMiscCostsAmount; }},
+        };
+        for (const TCandidate& candidate : candidates) {
+            fTable.Append();
+            fTable.FieldByName("Description").SetAsString(lender + candidate.Suffix);
+            bool received = false;
+            for (int k = 1; k <= fMonths; ++k) {
+                Cell(k).SetAsFloat(0);
+                const TQuenLoanPayment* record = RecordOf(loan, k);
+                // Deferred drawings are not yet on the loan.
+                if (record == nullptr || record->FDeferredPayment) continue;
+                const double amount = candidate.Figure(*record);
+                if (amount == 0) continue;
+                Cell(k).SetAsFloat(amount);
+                received = true;
             }
-            if (loan->EquityLoan()) {
-                t.Append();
-                t.FieldByName("Description").SetAsString(lender + ": Extra borrowing");
-                bool anyRecord = false;
-                for (int k = 1; k <= months; ++k) {
-                    const TQuenLoanPayment* record =
-                        ledger.GetPaymentCollectionForMonth(k)->LoanPaymentManager().GetLoanPaymentForObject(loan);
-                    if (record == nullptr) continue;
-                    cell(k).SetAsFloat(record->FExtraAmountBorrowed);
-                    anyRecord = true;
-                }
-                if (anyRecord)
-                    t.Post();
-                else
-                    t.Cancel();
-            }
-            recordRow(loan, lender + ": Principal Repaid", [](const TQuenLoanPayment& r) { return r.FPrincipalRepayments; });
-        } else {
-            recordRow(loan, lender + ": Borrowed", [](const TQuenLoanPayment& r) { return r.GetTotalAmountBorrowed(); });
-            recordRow(loan, lender + ": Repaid", [](const TQuenLoanPayment& r) { return r.FPrincipalRepayments; });
+            if (received)
+                fTable.Post();
+            else
+                fTable.Cancel();
         }
-    }
-
-    blank();
-    heading("Interest:");
-    for (const TQuenLoan* loan : loans) {
         if (loan->EquityLoan()) {
-            // The whole scheme's equity interest: with several equity loans each row shows the sum.
-            monthlyRow(loan->LenderName(), 0, [](const TQuenPaymentCollectionPeriod& period, double& v) {
-                v = period.GetTotalForMonth(cptEquityInterest);
-                return true;
-            });
-        } else {
-            recordRow(loan, loan->LenderName(), [](const TQuenLoanPayment& r) { return r.FInterestRepayments; });
+            fTable.Append();
+            fTable.FieldByName("Description").SetAsString(lender + ": Extra borrowing");
+            bool anyRecord = false;
+            for (int k = 1; k <= fMonths; ++k) {
+                const TQuenLoanPayment* record = RecordOf(loan, k);
+                if (record == nullptr) continue;
+                Cell(k).SetAsFloat(record->FExtraAmountBorrowed);
+                anyRecord = true;
+            }
+            if (anyRecord)
+                fTable.Post();
+            else
+                fTable.Cancel();
         }
+        RecordRow(loan, lender + ": Principal Repaid", [](const TQuenLoanPayment& r) { return r.FPrincipalRepayments; });
     }
 
-    blank();
-    monthlyRow("Cumulative Loan Debt", 1, [](const TQuenPaymentCollectionPeriod& period, double& v) {
-        v = period.TotalLoanBalance();
-        return true;
-    });
-    blank();
-    monthlyRow("TOTAL", 1, [](const TQuenPaymentCollectionPeriod& period, double& v) {
-        v = period.GetTotalForMonth(cptAll);
-        return true;
-    });
-    monthlyRow("Cumulative EQUITY Debt", 1, [](const TQuenPaymentCollectionPeriod& period, double& v) {
-        v = period.TotalEquityBalance();
-        return true;
-    });
-    t.First();
+    TQuenScheme& fScheme;
+    const TQuenCashflow& fLedger;
+    TQuenDataTable& fTable;
+    const int fColumns;  // month columns of the table
+    const int fMonths;   // months the ledger fills
+    std::vector<TQuenLoan*> fLoans;
+};
+
+}  // namespace
+
+void TdmdQuenReporter::BuildHorizontalCashflow(int NumberOfMonths) {
+    TQuenScheme& scheme = CheckedScheme();
+    const int n = NumberOfMonths == 0 ? scheme.TotalNumberOfMonths() : NumberOfMonths;
+    if (n < 0) throw EQuentivaError("The horizontal cashflow needs a number of months of 0 or more");
+    DefineHorizontalCashflowFields(n);
+    THorizontalCashflowRows rows(scheme, cdHorzCashflow, n);
+    rows.AddUnitRows();
+    rows.AddSiteRow();
+    rows.AddCostGroupRows();
+    rows.AddFinanceRows();
+    rows.AddTotalRows();
+    cdHorzCashflow.First();
 }
 
 void TdmdQuenReporter::GetDataSetForHorizontalCashflow(TQuenScheme& AScheme, TQuenDataTable& ADataSet) {
