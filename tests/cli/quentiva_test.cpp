@@ -309,7 +309,9 @@ TEST(QuentivaAppraise, WorkedExampleJsonHoldsTheFiguresAsNumbers) {
     EXPECT_EQ(results["TotalNumberOfMonths"].N, 3);
     EXPECT_EQ(results["StartDate"].S, "2024-01-01");
     EXPECT_EQ(results["EndDate"].S, "2024-03-01");
-    EXPECT_EQ(results["SaleStartDate"].S, "2024-04-01");
+    EXPECT_EQ(results["ConstructionStartDate"].S, "2024-01-01");
+    EXPECT_EQ(results["ConstructionEndDate"].S, "2024-02-01");
+    EXPECT_EQ(results["SaleStartDate"].S, "2024-03-01");
     EXPECT_EQ(doc["ResidualType"].S, "rtFromSiteValue");
 
     // -150 - 150/(1+x) + 400/(1+x)^2 = 0, annualised.

@@ -200,21 +200,22 @@ int TQuenScheme::SaleEndMonth() const { return ExtremeUnitMonth(*FUnitManager, &
 
 TDateTime TQuenScheme::EndDate() const { return IncMonth(FStartDate, TotalNumberOfMonths() - 1); }
 
+// Month m of the cashflow is dated StartDate plus (m - 1) months, as EndDate counts.
 TDateTime TQuenScheme::ConstructionStartDate() const {
     if (NumberOfUnits() == 0) return FStartDate;
-    return IncMonth(FStartDate, BuildStartMonth());
+    return IncMonth(FStartDate, BuildStartMonth() - 1);
 }
 
 TDateTime TQuenScheme::ConstructionEndDate() const {
     if (NumberOfUnits() == 0) return EndDate();
     const int last = BuildEndMonth();
     if (last <= 0) return EndDate();
-    return IncMonth(FStartDate, last);
+    return IncMonth(FStartDate, last - 1);
 }
 
 TDateTime TQuenScheme::SaleStartDate() const {
     if (NumberOfUnits() == 0) return FStartDate;
-    return IncMonth(FStartDate, SaleStartMonth());
+    return IncMonth(FStartDate, SaleStartMonth() - 1);
 }
 
 // ---- Text ----

@@ -235,11 +235,12 @@ TEST_F(ReporterTest, SchemeRecordOfTheWorkedExample) {
     EXPECT_NEAR(Number(s, 0, "DCFSiteValue"), npv, 1e-9);
     EXPECT_NEAR(Number(s, 0, "DCFSiteValueExcludingProfit"), npv - 100, 1e-9);
 
-    // Construction and sale dates add the month number; the end date the months less one.
+    // Month m is dated the start plus (m - 1) months: builds in January and February,
+    // sells in March, which is also the last month.
     const std::pair<const char*, const char*> dates[] = {
         {"StartDate", "Jan/2024"},          {"PurchaseDate", "Jan/2024"},
-        {"ConstructionStartDate", "Feb/2024"}, {"ConstructionEndDate", "Mar/2024"},
-        {"SaleStartDate", "Apr/2024"},      {"EndDate", "Mar/2024"},
+        {"ConstructionStartDate", "Jan/2024"}, {"ConstructionEndDate", "Feb/2024"},
+        {"SaleStartDate", "Mar/2024"},      {"EndDate", "Mar/2024"},
     };
     for (const auto& [field, text] : dates) EXPECT_EQ(s.CellText(0, field), text) << field;
 

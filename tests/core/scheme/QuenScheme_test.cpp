@@ -198,13 +198,14 @@ TEST(QuenScheme, CalendarDatesAddWholeMonthsAndClipTheDay) {
         // No units: the end date is one month before the start.
         {{}, EncodeDate(2021, 3, 31) + noon, EncodeDate(2021, 2, 28) + noon, EncodeDate(2021, 3, 31) + noon,
          EncodeDate(2021, 2, 28) + noon, EncodeDate(2021, 3, 31) + noon},
-        // Builds 1..12, sells 13: 13 months, so the end is 12 months on.
-        {{{1, 12, 13, 1}}, EncodeDate(2020, 1, 31), EncodeDate(2021, 1, 31), EncodeDate(2020, 2, 29),
-         EncodeDate(2021, 1, 31), EncodeDate(2021, 2, 28)},
+        // Builds 1..12, sells 13: 13 months, so the end is 12 months on. Month m is
+        // dated the start plus (m - 1) months, so the build starts on the start date.
+        {{{1, 12, 13, 1}}, EncodeDate(2020, 1, 31), EncodeDate(2021, 1, 31), EncodeDate(2020, 1, 31),
+         EncodeDate(2020, 12, 31), EncodeDate(2021, 1, 31)},
         // A build that ends in month 0: the construction end is the end date.
         // Builds -4..0, sells 2..3: three months, so the end is two months on.
-        {{{-4, 5, 2, 2}}, EncodeDate(2022, 8, 15), EncodeDate(2022, 10, 15), EncodeDate(2022, 4, 15),
-         EncodeDate(2022, 10, 15), EncodeDate(2022, 10, 15)},
+        {{{-4, 5, 2, 2}}, EncodeDate(2022, 8, 15), EncodeDate(2022, 10, 15), EncodeDate(2022, 3, 15),
+         EncodeDate(2022, 10, 15), EncodeDate(2022, 9, 15)},
     };
     for (const auto& c : cases) {
         TQuenScheme scheme;
