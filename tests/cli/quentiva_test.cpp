@@ -11,9 +11,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <sstream>
 #include <stdexcept>
@@ -27,46 +24,23 @@
 #include "storage/SchemeText.h"
 #include "foundation/unQuenTypes.h"
 #include "sensitivity/dmSensitivityManager.h"
+#include "support/FormatSettingsScope.h"
+#include "support/TempFolder.h"
 
 extern char** environ;
 
 namespace quentiva {
 namespace {
 
-namespace fs = std::filesystem;
+using testing::ReadWholeFile;
+using testing::TFormatSettingsScope;
+using testing::TTempFolder;
+using testing::WriteWholeFile;
 
 const std::string Cli = QUENTIVA_CLI_PATH;
 const std::string Examples = QUENTIVA_EXAMPLES_DIR;
 const std::string WorkedExample = Examples + "/WorkedExample.qvd";
 const std::string TestData = Examples + "/TestData.qvd";
-
-std::string ReadFile(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteFile(const std::string& name, const std::string& bytes) {
-    std::ofstream out(name, std::ios::binary);
-    out << bytes;
-}
-
-class TTempFolder {
-public:
-    TTempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "quentiva-cli-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        fPath = pattern;
-    }
-    ~TTempFolder() {
-        std::error_code ec;
-        fs::remove_all(fPath, ec);
-    }
-    std::string File(const std::string& name) const { return (fPath / name).string(); }
-    std::string Path() const { return fPath.string(); }
-
-private:
-    fs::path fPath;
-};
 
 struct TRun {
     int Code = -1;
@@ -108,8 +82,8 @@ TRun RunTool(const std::vector<std::string>& args) {
     if (waitpid(pid, &status, 0) != pid) throw std::runtime_error("waitpid failed");
     TRun run;
     run.Code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    run.Out = ReadFile(outFile);
-    run.Err = ReadFile(errFile);
+    run.Out = ReadWholeFile(outFile);
+    run.Err = ReadWholeFile(errFile);
     return run;
 }
 
@@ -437,17 +411,17 @@ protected:
 TEST_F(QuentivaErrors, UnreadableInputGivesOneLineAndExitCodeTwo) {
     const std::string missing = Folder.File("missing.qvd");
     const std::string empty = Folder.File("empty.qvd");
-    WriteFile(empty, "");
+    WriteWholeFile(empty, "");
     const std::string binary = Folder.File("binary.qvd");
-    WriteFile(binary, std::string("\x7F" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x03\0>\0", 20));
+    WriteWholeFile(binary, std::string("\x7F" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x03\0>\0", 20));
     const std::string text = Folder.File("letter.qvd");
-    WriteFile(text, "Dear Sir,\r\nplease find enclosed\r\n");
-    std::string scheme = ReadFile(TestData);
+    WriteWholeFile(text, "Dear Sir,\r\nplease find enclosed\r\n");
+    std::string scheme = ReadWholeFile(TestData);
     const auto at = scheme.find("[*MONTH_PERCENTAGE]\r\n1=1\r\n");
     ASSERT_NE(at, std::string::npos);
     scheme.replace(at, std::string("[*MONTH_PERCENTAGE]\r\n1=1\r\n").size(), "[*MONTH_PERCENTAGE]\r\n1=one\r\n");
     const std::string badMonth = Folder.File("bad-month.qvd");
-    WriteFile(badMonth, scheme);
+    WriteWholeFile(badMonth, scheme);
 
     struct TCase {
         std::string File;
@@ -479,12 +453,12 @@ TEST_F(QuentivaErrors, UnreadableInputGivesOneLineAndExitCodeTwo) {
 
 TEST_F(QuentivaErrors, FailedCalculationGivesExitCodeOneAndNoOutput) {
     // A sale in month 5,000 makes the cashflow too long to calculate; the file itself reads.
-    std::string scheme = ReadFile(WorkedExample);
+    std::string scheme = ReadWholeFile(WorkedExample);
     const auto at = scheme.find("SalesStartMonth=3\r\n");
     ASSERT_NE(at, std::string::npos);
     scheme.replace(at, std::string("SalesStartMonth=3").size(), "SalesStartMonth=5000");
     const std::string file = Folder.File("long.qvd");
-    WriteFile(file, scheme);
+    WriteWholeFile(file, scheme);
     const std::string line = "quentiva: the calculation of '" + file + "' failed: ";
     for (const char* command : {"appraise", "check", "items"}) {
         SCOPED_TRACE(command);
@@ -498,7 +472,7 @@ TEST_F(QuentivaErrors, FailedCalculationGivesExitCodeOneAndNoOutput) {
     const TRun convert = RunTool({"convert", file, Folder.File("long-copy.qvd")});
     EXPECT_EQ(convert.Code, 0);
     EXPECT_EQ(convert.Err.rfind("quentiva: warning: the calculation of '" + file + "' failed: ", 0), 0u);
-    EXPECT_NE(ReadFile(Folder.File("long-copy.qvd")).find("SalesStartMonth=5000\r\n"), std::string::npos);
+    EXPECT_NE(ReadWholeFile(Folder.File("long-copy.qvd")).find("SalesStartMonth=5000\r\n"), std::string::npos);
 }
 
 TEST_F(QuentivaErrors, BadUsageIsRefusedWithExitCodeTwo) {
@@ -530,13 +504,13 @@ TEST_F(QuentivaErrors, BadUsageIsRefusedWithExitCodeTwo) {
 
 TEST_F(QuentivaErrors, SensitivityArgumentsNameTheProblem) {
     // The worked example with its unit twice: two items share the caption "Unit 1".
-    std::string scheme = ReadFile(WorkedExample);
+    std::string scheme = ReadWholeFile(WorkedExample);
     const auto from = scheme.find("[*UNIT]\r\n");
     const auto to = scheme.find("[*UNIT_END]\r\n") + std::string("[*UNIT_END]\r\n").size();
     ASSERT_NE(from, std::string::npos);
     scheme.insert(to, scheme.substr(from, to - from));
     const std::string twice = Folder.File("twice.qvd");
-    WriteFile(twice, scheme);
+    WriteWholeFile(twice, scheme);
 
     struct TCase {
         std::vector<std::string> Args;
@@ -608,7 +582,7 @@ IQuenSensitivity* ObjectNumber(TQuenScheme& scheme, int number) {
 }
 
 TEST(QuentivaSensitivity, TableEqualsTheRunnersTable) {
-    SetCurrentFormatSettings(UKFormatSettings());
+    TFormatSettingsScope settings;
     struct TCase {
         std::vector<std::string> Args;
         int Item1, Item2;
@@ -763,14 +737,14 @@ TEST_F(QuentivaErrors, CheckListsWarningsAndCostsChangedOnLoading) {
 }
 
 TEST_F(QuentivaErrors, CheckReportsAnAddedEquityTranche) {
-    std::string text = ReadFile(WorkedExample);
+    std::string text = ReadWholeFile(WorkedExample);
     const auto equity = text.find("LenderName=Equity");
     ASSERT_NE(equity, std::string::npos);
     const auto from = text.rfind("[*LOAN]\r\n", equity);
     const auto to = text.find("[*LOAN_END]\r\n", equity) + std::string("[*LOAN_END]\r\n").size();
     text.erase(from, to - from);
     const std::string file = Folder.File("no-equity.qvd");
-    WriteFile(file, text);
+    WriteWholeFile(file, text);
 
     TQuenScheme probe;
     probe.PopulateFromFile(LinesFromBytes(text));

@@ -1,64 +1,20 @@
 #pragma once
 // Helpers shared by the scheme tests: property-by-property comparison of whole
-// schemes, a scratch folder, the example files and the process currency.
+// schemes and the example files.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <variant>
 
-#include "foundation/FormatSettings.h"
 #include "scheme/QuenScheme.h"
 
 namespace quentiva::testing {
 
 inline std::string ExampleFile(const std::string& name) { return std::string(QUENTIVA_EXAMPLES_DIR) + "/" + name; }
-
-inline std::string ReadBytes(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-inline void WriteBytes(const std::string& file, const std::string& bytes) {
-    std::ofstream out(file, std::ios::binary);
-    out << bytes;
-}
-
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quentiva-scheme-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        fPath = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(fPath, ec);
-    }
-    std::string Path() const { return fPath.string(); }
-    std::string File(const std::string& name) const { return (fPath / name).string(); }
-
-private:
-    std::filesystem::path fPath;
-};
-
-// Restores the process's currency string when a test ends.
-class CurrencyGuard {
-public:
-    CurrencyGuard() : fSaved(CurrentFormatSettings().CurrencyString) {}
-    ~CurrencyGuard() { SetCurrentCurrencyString(fSaved); }
-
-private:
-    std::string fSaved;
-};
 
 // Doubles agree to fifteen significant digits, everything else exactly.
 inline bool SameValue(const TPropertyValue& a, const TPropertyValue& b) {

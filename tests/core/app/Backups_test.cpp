@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "support/AppTestHelpers.h"
+#include "support/TempFolder.h"
 #include "foundation/DateTimeUtils.h"
 #include "foundation/QuentivaError.h"
 

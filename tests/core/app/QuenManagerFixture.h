@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "support/AppTestHelpers.h"
+#include "support/FormatSettingsScope.h"
+#include "support/ScopedEnv.h"
+#include "support/TempFolder.h"
 #include "app/ScriptedUserPrompts.h"
 #include "app/dmQuen.h"
 #include "foundation/DateTimeUtils.h"
@@ -49,11 +51,7 @@ protected:
     // 5 March 2024, 09:00:00.
     static constexpr TDateTime StartClock = 45356 + 9.0 / 24.0;
 
-    void SetUp() override { fSavedFormat = CurrentFormatSettings(); }
-    void TearDown() override {
-        fManager.reset();
-        SetCurrentFormatSettings(fSavedFormat);
-    }
+    void TearDown() override { fManager.reset(); }
 
     std::string Home() const { return fTemp.Path() + "home/"; }
     std::string Config() const { return fTemp.Path() + "config/"; }
@@ -100,7 +98,8 @@ protected:
     TScriptedUserPrompts Prompts;
 
 private:
-    TFormatSettings fSavedFormat;
+    // The manager applies the settings' currency; the settings it found come back after.
+    TFormatSettingsScope fFormat{CurrentFormatSettings()};
     std::unique_ptr<TQuenManager> fManager;
 };
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "support/AppTestHelpers.h"
+#include "support/TempFolder.h"
 
 namespace quentiva {
 namespace {

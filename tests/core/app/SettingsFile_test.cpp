@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "support/AppTestHelpers.h"
+#include "support/TempFolder.h"
 #include "foundation/QuentivaError.h"
 
 namespace quentiva {

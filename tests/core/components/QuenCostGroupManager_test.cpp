@@ -11,20 +11,16 @@
 #include "foundation/FormatSettings.h"
 #include "foundation/QuentivaError.h"
 #include "storage/SchemeText.h"
+#include "support/FormatSettingsScope.h"
 
 namespace quentiva {
 namespace {
 
+using testing::TFormatSettingsScope;
+
 class CostGroupManagerTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        saved_ = CurrentFormatSettings();
-        SetCurrentFormatSettings(UKFormatSettings());
-    }
-    void TearDown() override { SetCurrentFormatSettings(saved_); }
-
-private:
-    TFormatSettings saved_;
+    TFormatSettingsScope fFormat;  // en_GB figures; the settings before the test come back after
 };
 
 TEST_F(CostGroupManagerTest, TestDataHoldsTheSampleGroupsAndLines) {

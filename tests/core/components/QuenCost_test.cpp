@@ -11,23 +11,20 @@
 #include "foundation/FormatSettings.h"
 #include "foundation/QuentivaError.h"
 #include "storage/SchemeText.h"
+#include "support/FormatSettingsScope.h"
 
 namespace quentiva {
 namespace {
+
+using testing::CommaFormatSettings;
+using testing::TFormatSettingsScope;
 
 const std::string Pound = "\xC2\xA3";
 
 // Every test runs under en_GB figures and restores whatever was current.
 class CostTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        saved_ = CurrentFormatSettings();
-        SetCurrentFormatSettings(UKFormatSettings());
-    }
-    void TearDown() override { SetCurrentFormatSettings(saved_); }
-
-private:
-    TFormatSettings saved_;
+    TFormatSettingsScope fFormat;  // en_GB figures; the settings before the test come back after
 };
 
 TEST_F(CostTest, NewCostHasTheCreationValues) {
@@ -214,9 +211,7 @@ TEST_F(CostTest, MonthAllocationTextRoundTrips) {
 }
 
 TEST_F(CostTest, MonthAllocationTextIsTheSameUnderACommaLocale) {
-    TFormatSettings comma = UKFormatSettings();
-    comma.DecimalSeparator = ",";
-    comma.ThousandSeparator = ".";
+    const TFormatSettings comma = CommaFormatSettings();
     SetCurrentFormatSettings(comma);
     TQuenCost cost;
     cost.ClearMonthPercentages();
@@ -419,9 +414,7 @@ TEST_F(CostTest, ErrorTextsOfRefusedValuesAndCandidates) {
     cost.ChangeToSensitivityValue(7);
     cost.RestoreOriginalValues();
     EXPECT_EQ(cost.Amount(), 0.045);
-    TFormatSettings comma = UKFormatSettings();
-    comma.DecimalSeparator = ",";
-    comma.ThousandSeparator = ".";
+    const TFormatSettings comma = CommaFormatSettings();
     SetCurrentFormatSettings(comma);
     cost.PrepareForSensitivity(sen_Cost_Value, 1, 0.5, stype_Amount);
     SetCurrentFormatSettings(UKFormatSettings());
@@ -441,9 +434,7 @@ TEST_F(CostTest, ErrorTextsOfRefusedValuesAndCandidates) {
 }
 
 TEST_F(CostTest, CandidatesUnderACommaLocaleReadBackTheSame) {
-    TFormatSettings comma = UKFormatSettings();
-    comma.DecimalSeparator = ",";
-    comma.ThousandSeparator = ".";
+    const TFormatSettings comma = CommaFormatSettings();
     SetCurrentFormatSettings(comma);
     TQuenCost cost;
     cost.SetAmount(0.045);

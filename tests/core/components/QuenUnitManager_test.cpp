@@ -13,16 +13,19 @@
 #include "foundation/FormatSettings.h"
 #include "foundation/QuentivaError.h"
 #include "storage/SchemeText.h"
+#include "support/FormatSettingsScope.h"
 
 namespace quentiva {
 namespace {
+
+using testing::TFormatSettingsScope;
 
 // Present value of 1 a year in arrears, from the annuity formula.
 double AnnuityFactor(double i, double n) { return (1 - std::pow(1 + i, -n)) / i; }
 
 class UnitManagerTest : public ::testing::Test {
 protected:
-    void SetUp() override { SetCurrentFormatSettings(UKFormatSettings()); }
+    TFormatSettingsScope fFormat;  // en_GB figures; the settings before the test come back after
 
     // A unit whose one line lets (or sells) `area` at `rate`.
     static TQuenUnit& AddLetUnit(TQuenUnitManagerBase& manager, const std::string& name, bool capitalised,

@@ -10,15 +10,19 @@
 #include "foundation/FormatSettings.h"
 #include "foundation/QuentivaError.h"
 #include "storage/SchemeText.h"
+#include "support/FormatSettingsScope.h"
 
 namespace quentiva {
 namespace {
+
+using testing::CommaFormatSettings;
+using testing::TFormatSettingsScope;
 
 const std::string Pound = "\xC2\xA3";
 
 class UnitSaleTest : public ::testing::Test {
 protected:
-    void SetUp() override { SetCurrentFormatSettings(UKFormatSettings()); }
+    TFormatSettingsScope fFormat;  // en_GB figures; the settings before the test come back after
 };
 
 // ---- Line value ----
@@ -317,9 +321,7 @@ TEST_F(UnitSaleTest, ErrorTextsOfRefusedCountsAndCandidates) {
     EXPECT_EQ(sale.UnitCount(), 4);
 
     // Candidates are text in the number format of their preparation.
-    TFormatSettings comma = UKFormatSettings();
-    comma.DecimalSeparator = ",";
-    comma.ThousandSeparator = ".";
+    const TFormatSettings comma = CommaFormatSettings();
     SetCurrentFormatSettings(comma);
     sale.SetValuePerUnit(10.5);
     sale.PrepareForSensitivity2Fields(sen_NO_FIELD, sen_ValuePerUnit, 1, 0, 1, stype_Amount, stype_Amount);

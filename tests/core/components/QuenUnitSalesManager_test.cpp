@@ -9,13 +9,16 @@
 #include "foundation/FormatSettings.h"
 #include "foundation/QuentivaError.h"
 #include "storage/SchemeText.h"
+#include "support/FormatSettingsScope.h"
 
 namespace quentiva {
 namespace {
 
+using testing::TFormatSettingsScope;
+
 class UnitSalesManagerTest : public ::testing::Test {
 protected:
-    void SetUp() override { SetCurrentFormatSettings(UKFormatSettings()); }
+    TFormatSettingsScope fFormat;  // en_GB figures; the settings before the test come back after
 };
 
 TEST_F(UnitSalesManagerTest, AddedLineTakesManagersMarksButNotItsView) {

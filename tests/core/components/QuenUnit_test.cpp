@@ -13,9 +13,13 @@
 #include "foundation/FormatSettings.h"
 #include "foundation/QuentivaError.h"
 #include "storage/SchemeText.h"
+#include "support/FormatSettingsScope.h"
 
 namespace quentiva {
 namespace {
+
+using testing::CommaFormatSettings;
+using testing::TFormatSettingsScope;
 
 const std::string Pound = "\xC2\xA3";
 
@@ -27,7 +31,7 @@ double QuarterlyRate(double annual) { return std::pow(1 + annual, 0.25) - 1; }
 
 class UnitTest : public ::testing::Test {
 protected:
-    void SetUp() override { SetCurrentFormatSettings(UKFormatSettings()); }
+    TFormatSettingsScope fFormat;  // en_GB figures; the settings before the test come back after
 
     // A capitalised unit whose one line lets 1,000 sq ft at `rate` (ERV 1,000 x rate a year).
     static void LetUnit(TQuenUnit& unit, double rate) {
@@ -620,10 +624,7 @@ TLines UnitLines(const TQuenUnit& unit) {
 // entered as month 15 where tracking the build end would give 1 + 12 + 0 = 13.
 class OfficeUnitTest : public UnitTest {
 protected:
-    void SetUp() override {
-        UnitTest::SetUp();
-        manager_.CreateTestData();
-    }
+    void SetUp() override { manager_.CreateTestData(); }
     TQuenUnit& Office() { return manager_.GetUnit(0); }
 
 private:
@@ -818,9 +819,7 @@ TEST_F(UnitTest, ErrorTextsOfRefusedValuesAndCandidates) {
                     StrEq("Sensitivity values either side 1000001 is not a valid value: from 0 to 1000000")));
 
     // Candidates are text in the number format of their preparation.
-    TFormatSettings comma = UKFormatSettings();
-    comma.DecimalSeparator = ",";
-    comma.ThousandSeparator = ".";
+    const TFormatSettings comma = CommaFormatSettings();
     SetCurrentFormatSettings(comma);
     unit.SetGrossArea(10);
     unit.SetBuildRate(100.5);

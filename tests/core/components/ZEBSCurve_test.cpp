@@ -8,17 +8,20 @@
 #include "foundation/FormatSettings.h"
 #include "foundation/NumberFormat.h"
 #include "foundation/QuentivaError.h"
+#include "support/FormatSettingsScope.h"
 
 namespace quentiva {
 namespace {
+
+using testing::CommaFormatSettings;
+using testing::TFormatSettingsScope;
 
 using Texts = std::vector<std::string>;
 
 // Every test starts and ends with full-stop settings, whatever the machine's locale.
 class SCurveTest : public ::testing::Test {
 protected:
-    void SetUp() override { SetCurrentFormatSettings(UKFormatSettings()); }
-    void TearDown() override { SetCurrentFormatSettings(UKFormatSettings()); }
+    TFormatSettingsScope fFormat;  // en_GB figures; the settings before the test come back after
 };
 
 TZEBSCurve MakeCurve(int periods, bool enabled) {
@@ -189,9 +192,7 @@ TEST_F(SCurveTest, PeriodCountsBeyondTheLimitsAreRefusedAndTheCurveKeepsItsState
 }
 
 TEST_F(SCurveTest, WeightsFollowTheLocaleDecimalSeparator) {
-    TFormatSettings comma = UKFormatSettings();
-    comma.DecimalSeparator = ",";
-    comma.ThousandSeparator = ".";
+    const TFormatSettings comma = CommaFormatSettings();
     SetCurrentFormatSettings(comma);
     const TZEBSCurve curve = MakeCurve(6, true);
     EXPECT_EQ(curve.Weightings(), (Texts{"0,08333", "0,16667", "0,25000", "0,25000", "0,16667", "0,08333"}));
@@ -200,9 +201,7 @@ TEST_F(SCurveTest, WeightsFollowTheLocaleDecimalSeparator) {
 }
 
 TEST_F(SCurveTest, ValuesAreTheTextsReadWithTheSeparatorInUseWhenAsked) {
-    TFormatSettings comma = UKFormatSettings();
-    comma.DecimalSeparator = ",";
-    comma.ThousandSeparator = ".";
+    const TFormatSettings comma = CommaFormatSettings();
     TFormatSettings dot = UKFormatSettings();
     dot.DecimalSeparator = "\xC2\xB7";  // a middle dot
     const TFormatSettings uk = UKFormatSettings();

@@ -26,9 +26,12 @@
 #include "engine/BuildCounter.h"
 #include "engine/CashflowBuild.h"
 #include "finance/QuenLoan.h"
+#include "support/FormatSettingsScope.h"
 
 namespace quentiva {
 namespace {
+
+using testing::TFormatSettingsScope;
 
 constexpr TCashflowPaymentType AllTypes[] = {
     cptAll,          cptBuild,           cptDebtPrincipal,       cptDebtInterest,
@@ -409,14 +412,7 @@ void ExpectSameListing(const std::vector<std::string>& expected, const std::vect
 
 class LedgerWalk : public ::testing::Test {
 protected:
-    void SetUp() override {
-        fSaved = CurrentFormatSettings();
-        SetCurrentFormatSettings(UKFormatSettings());
-    }
-    void TearDown() override { SetCurrentFormatSettings(fSaved); }
-
-private:
-    TFormatSettings fSaved;
+    TFormatSettingsScope fFormat;  // en_GB figures; the settings before the test come back after
 };
 
 TEST_F(LedgerWalk, ReferenceSchemeTotalsEqualThePlainWalk) {

@@ -10,9 +10,14 @@
 #include "support/EngineTestSupport.h"
 #include "foundation/FormatSettings.h"
 #include "storage/SchemeText.h"
+#include "support/FormatSettingsScope.h"
 
 namespace quentiva {
 namespace {
+
+using testing::CommaFormatSettings;
+
+using testing::TFormatSettingsScope;
 
 using namespace enginetest;
 
@@ -213,21 +218,18 @@ TEST(Returns, ProfitOnGrossDevelopmentValue) {
         {0, 150, 0, "0.000%", "0,000%"},
         {3000, 1, 1.0 / 3000 * 100, "0.033%", "0,033%"},
     };
-    const TFormatSettings saved = CurrentFormatSettings();
     for (const auto& c : cases) {
         TTestScheme t;
         t.Unit("U", 1, 2, 3, 1, 0, c.Value);
         t.S.SetProfitAmount(c.Profit);
         EXPECT_DOUBLE_EQ(t.S.ProfitOnGDV(), c.Expected);
-        TFormatSettings settings = UKFormatSettings();
-        SetCurrentFormatSettings(settings);
-        EXPECT_EQ(t.S.ProfitOnGDVAsFormattedString(), c.Dot);
-        settings.DecimalSeparator = ",";
-        settings.ThousandSeparator = ".";
-        SetCurrentFormatSettings(settings);
+        {
+            const TFormatSettingsScope dot;
+            EXPECT_EQ(t.S.ProfitOnGDVAsFormattedString(), c.Dot);
+        }
+        const TFormatSettingsScope comma(CommaFormatSettings());
         EXPECT_EQ(t.S.ProfitOnGDVAsFormattedString(), c.Comma);
     }
-    SetCurrentFormatSettings(saved);
 }
 
 }  // namespace

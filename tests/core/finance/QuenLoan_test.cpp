@@ -13,20 +13,17 @@
 #include "foundation/FormatSettings.h"
 #include "foundation/QuentivaError.h"
 #include "storage/SchemeText.h"
+#include "support/FormatSettingsScope.h"
 
 namespace quentiva {
 namespace {
 
+using testing::CommaFormatSettings;
+using testing::TFormatSettingsScope;
+
 class LoanTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        saved_ = CurrentFormatSettings();
-        SetCurrentFormatSettings(UKFormatSettings());
-    }
-    void TearDown() override { SetCurrentFormatSettings(saved_); }
-
-private:
-    TFormatSettings saved_;
+    TFormatSettingsScope fFormat;  // en_GB figures; the settings before the test come back after
 };
 
 TEST_F(LoanTest, NewLoanHasTheCreationValues) {
@@ -86,9 +83,7 @@ TEST_F(LoanTest, DisplayNameShowsTheRateWithThreeDecimals) {
         loan.SetInterestRate(c.Rate);
         EXPECT_EQ(loan.DisplayName(), c.Expected);
     }
-    TFormatSettings comma = UKFormatSettings();
-    comma.DecimalSeparator = ",";
-    comma.ThousandSeparator = ".";
+    const TFormatSettings comma = CommaFormatSettings();
     SetCurrentFormatSettings(comma);
     TQuenLoan loan;
     loan.SetLenderName("Bank");
@@ -571,9 +566,7 @@ TEST_F(LoanTest, ErrorTextsOfRefusedValuesAndCandidates) {
     loan.ChangeToSensitivityValue(-1);
     loan.RestoreOriginalValues();
     EXPECT_EQ(loan.InterestRate(), 0.055);
-    TFormatSettings comma = UKFormatSettings();
-    comma.DecimalSeparator = ",";
-    comma.ThousandSeparator = ".";
+    const TFormatSettings comma = CommaFormatSettings();
     SetCurrentFormatSettings(comma);
     loan.PrepareForSensitivity(sen_LoanRate, 1, 1, stype_Amount);
     SetCurrentFormatSettings(UKFormatSettings());

@@ -4,11 +4,13 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "support/AppTestHelpers.h"
+#include "support/ScopedEnv.h"
+#include "support/TempFolder.h"
 #include "foundation/QuentivaError.h"
 
 namespace quentiva {

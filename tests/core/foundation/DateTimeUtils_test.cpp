@@ -9,9 +9,14 @@
 #include <vector>
 
 #include "foundation/QuentivaError.h"
+#include "support/FormatSettingsScope.h"
 
 namespace quentiva {
 namespace {
+
+using testing::TFormatSettingsScope;
+
+using testing::CommaFormatSettings;
 
 struct Ymd {
     int Year, Month, Day;
@@ -33,9 +38,7 @@ TFormatSettings MonthFirst() {
 }
 
 TFormatSettings German() {
-    TFormatSettings s = UKFormatSettings();
-    s.DecimalSeparator = ",";
-    s.ThousandSeparator = ".";
+    TFormatSettings s = CommaFormatSettings();
     s.ShortDateFormat = "dd/mm/yyyy";
     s.DateSeparator = ".";
     s.ShortMonthNames = {"Jan", "Feb", "M\xC3\xA4r", "Apr", "Mai", "Jun", "Jul", "Aug", "Sep", "Okt", "Nov", "Dez"};
@@ -236,15 +239,13 @@ TEST(DateTimeUtils, FormatDateTime) {
 }
 
 TEST(DateTimeUtils, ElapsedSecondsText) {
-    const TFormatSettings saved = CurrentFormatSettings();
-    SetCurrentFormatSettings(UKFormatSettings());
+    const TFormatSettingsScope settings;
     EXPECT_EQ(ElapsedSecondsText(45000.25, 45000, 2), "21600.00");
     EXPECT_EQ(ElapsedSecondsText(0.5, 0, 0), "43200");
     EXPECT_EQ(ElapsedSecondsText(0, 0.5, 1), "-43200.0");
     EXPECT_EQ(ElapsedSecondsText(1.0 / 64, 0, 3), "1350.000");
     SetCurrentFormatSettings(German());
     EXPECT_EQ(ElapsedSecondsText(45000.25, 45000, 2), "21600,00");
-    SetCurrentFormatSettings(saved);
 }
 
 TEST(DateTimeUtils, NowIsTheLocalDateAndTime) {

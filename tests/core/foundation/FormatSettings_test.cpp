@@ -2,18 +2,18 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <clocale>
-#include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/DesktopHandOver.h"
 #include "foundation/NumberFormat.h"
 #include "foundation/TextHelpers.h"
+#include "support/FormatSettingsScope.h"
+#include "support/ScopedEnv.h"
+#include "support/TempFolder.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define QUENTIVA_LSAN 1
@@ -28,6 +28,11 @@
 
 namespace quentiva {
 namespace {
+
+using testing::CommaFormatSettings;
+using testing::TFormatSettingsScope;
+using testing::TScopedEnv;
+using testing::TTempFolder;
 
 void ExpectSameSettings(const TFormatSettings& a, const TFormatSettings& b) {
     EXPECT_EQ(a.DecimalSeparator, b.DecimalSeparator);
@@ -225,10 +230,8 @@ TEST(FormatSettings, LocaleTextToUtf8) {
 }
 
 TEST(FormatSettings, CurrentSettingsCanBeReplaced) {
-    const TFormatSettings saved = CurrentFormatSettings();
-    TFormatSettings s = UKFormatSettings();
-    s.DecimalSeparator = ",";
-    s.ThousandSeparator = ".";
+    const TFormatSettingsScope restore(CurrentFormatSettings());
+    const TFormatSettings s = CommaFormatSettings();
     SetCurrentFormatSettings(s);
     EXPECT_EQ(CurrentFormatSettings().DecimalSeparator, ",");
     EXPECT_EQ(FloatToStrGeneral(2.5), "2,5");
@@ -236,38 +239,14 @@ TEST(FormatSettings, CurrentSettingsCanBeReplaced) {
     EXPECT_EQ(CurrentFormatSettings().CurrencyString, "$");
     EXPECT_EQ(CurrentFormatSettings().DecimalSeparator, ",");  // the rest stays
     EXPECT_EQ(FormatCurrency(-3), "-$3,00");
-    SetCurrentFormatSettings(saved);
 }
 
-// Sets environment variables for one test and puts the old values back.
-class ScopedEnvironment {
-public:
-    void Set(const char* name, const std::string& value) {
-        const char* old = std::getenv(name);
-        saved_.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnvironment() {
-        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-            if (it->second)
-                setenv(it->first.c_str(), it->second->c_str(), 1);
-            else
-                unsetenv(it->first.c_str());
-        }
-    }
-
-private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
-
 TEST(FormatSettings, PosixEnvironmentGivesUKFigures) {
-    ScopedEnvironment env;
-    env.Set("LC_ALL", "C");
-    ExpectSameSettings(FormatSettingsFromLocale(), UKFormatSettings());
-    env.Set("LC_ALL", "POSIX");
-    ExpectSameSettings(FormatSettingsFromLocale(), UKFormatSettings());
-    env.Set("LC_ALL", "xx_NOWHERE.UTF-8");  // not installed anywhere
-    ExpectSameSettings(FormatSettingsFromLocale(), UKFormatSettings());
+    for (const char* locale : {"C", "POSIX", "xx_NOWHERE.UTF-8"}) {  // the last is installed nowhere
+        SCOPED_TRACE(locale);
+        TScopedEnv all("LC_ALL", locale);
+        ExpectSameSettings(FormatSettingsFromLocale(), UKFormatSettings());
+    }
 }
 
 // Builds a real German Latin-9 locale in a scratch folder and reads it through the
@@ -276,14 +255,9 @@ TEST(FormatSettings, ReadsARealLocale) {
     namespace fs = std::filesystem;
     if (!fs::exists("/usr/share/i18n/locales/de_DE") || !fs::exists("/usr/share/i18n/charmaps/ISO-8859-15.gz"))
         GTEST_SKIP() << "locale sources not installed";
-    const fs::path folder = fs::temp_directory_path() / ("quentiva-locale-" + std::to_string(getpid()));
-    fs::create_directories(folder);
-    const int pid = SpawnWithoutShell(
-        {"localedef", "-i", "de_DE", "-f", "ISO-8859-15", (folder / "de_DE.ISO-8859-15").string()}, "");
-    if (pid <= 0) {
-        fs::remove_all(folder);
-        GTEST_SKIP() << "localedef not available";
-    }
+    const TTempFolder folder;
+    const int pid = SpawnWithoutShell({"localedef", "-i", "de_DE", "-f", "ISO-8859-15", folder.File("de_DE.ISO-8859-15")}, "");
+    if (pid <= 0) GTEST_SKIP() << "localedef not available";
     int status = 0;
     waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
@@ -295,20 +269,19 @@ TEST(FormatSettings, ReadsARealLocale) {
         // The C library keeps a locale loaded from LOCPATH for the rest of the process.
         __lsan::ScopedDisabler keepsLocaleCache;
 #endif
-        ScopedEnvironment env;
-        env.Set("LOCPATH", folder.string());
-        env.Set("LC_ALL", "de_DE.ISO-8859-15");
-        facts = ReadUserLocaleFacts();
-        s = FormatSettingsFromLocale();
+        const TScopedEnv locales("LOCPATH", folder.Path());
+        {
+            const TScopedEnv all("LC_ALL", "de_DE.ISO-8859-15");
+            facts = ReadUserLocaleFacts();
+            s = FormatSettingsFromLocale();
+        }
         // Only the money from that locale, characters left at C: the currency
         // text is still converted from the money locale's codeset.
-        env.Set("LC_ALL", "");
-        env.Set("LANG", "C");
-        for (const char* category : {"LC_CTYPE", "LC_NUMERIC", "LC_TIME"}) env.Set(category, "C");
-        env.Set("LC_MONETARY", "de_DE.ISO-8859-15");
+        const TScopedEnv all("LC_ALL", ""), lang("LANG", "C");
+        const TScopedEnv ctype("LC_CTYPE", "C"), numeric("LC_NUMERIC", "C"), dates("LC_TIME", "C");
+        const TScopedEnv money("LC_MONETARY", "de_DE.ISO-8859-15");
         moneyOnly = FormatSettingsFromLocale();
     }
-    fs::remove_all(folder);
     EXPECT_FALSE(facts.NumericIsPosix);
     EXPECT_EQ(facts.Codeset, "ISO-8859-15");
     EXPECT_EQ(facts.CurrencySymbol, "\xA4");

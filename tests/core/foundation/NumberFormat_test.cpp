@@ -1,4 +1,5 @@
 #include "foundation/NumberFormat.h"
+#include "support/FormatSettingsScope.h"
 
 #include <gtest/gtest.h>
 
@@ -13,15 +14,17 @@
 namespace quentiva {
 namespace {
 
+using testing::TFormatSettingsScope;
+
+using testing::CommaFormatSettings;
+
 TFormatSettings FullStop() {
     return UKFormatSettings();
 }
 
 // A continental locale: comma decimals, full-stop grouping, euro after the amount.
 TFormatSettings Comma() {
-    TFormatSettings s = UKFormatSettings();
-    s.DecimalSeparator = ",";
-    s.ThousandSeparator = ".";
+    TFormatSettings s = CommaFormatSettings();
     s.CurrencyString = "\xE2\x82\xAC";  // euro sign
     s.CurrencyFormat = 3;               // "1 €"
     s.NegCurrFormat = 8;                // "-1 €"
@@ -196,12 +199,12 @@ TEST(FloatToFileText, FifteenDigitsOfTheExactValue) {
 }
 
 TEST(FloatToFileText, AlwaysUsesAFullStopAndReadsBack) {
-    const TFormatSettings saved = CurrentFormatSettings();
-    SetCurrentFormatSettings(Comma());
-    EXPECT_EQ(FloatToFileText(1234.5), "1234.5");
-    EXPECT_EQ(FloatToFileText(0.25), "0.25");
-    EXPECT_EQ(FloatToFileText(-1.5e-7), "-1.5E-7");
-    SetCurrentFormatSettings(saved);
+    {
+        const TFormatSettingsScope comma(Comma());
+        EXPECT_EQ(FloatToFileText(1234.5), "1234.5");
+        EXPECT_EQ(FloatToFileText(0.25), "0.25");
+        EXPECT_EQ(FloatToFileText(-1.5e-7), "-1.5E-7");
+    }
     for (double v : {0.0, 0.1, -7.25, 1e20, 1e-6, 123456789.123456, 0.083333333, 1e300, -4.5e-300}) {
         const std::optional<double> back = FileTextToFloat(FloatToFileText(v));
         ASSERT_TRUE(back.has_value()) << v;

@@ -9,9 +9,12 @@
 #include <vector>
 
 #include "foundation/QuentivaError.h"
+#include "support/FormatSettingsScope.h"
 
 namespace quentiva {
 namespace {
+
+using testing::CommaFormatSettings;
 
 using Texts = std::vector<std::string>;
 
@@ -93,9 +96,7 @@ TEST(SensitivityCandidates, StepAndCandidatesTogether) {
 }
 
 TEST(SensitivityCandidates, TextsUseTheGivenDecimalSeparator) {
-    TFormatSettings comma = UKFormatSettings();
-    comma.DecimalSeparator = ",";
-    comma.ThousandSeparator = ".";
+    const TFormatSettings comma = CommaFormatSettings();
     EXPECT_EQ(SensitivityCandidateTexts(0.01, 2, 0.01, comma), (Texts{"0", "0,01", "0,02", "0,03", "0,04"}));
     // No thousands separators in the general format.
     EXPECT_EQ(SensitivityCandidateTexts(1250.5, 1, 1000, comma), (Texts{"250,5", "1250,5", "2250,5"}));

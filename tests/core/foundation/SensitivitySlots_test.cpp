@@ -10,9 +10,13 @@
 
 #include "foundation/FormatSettings.h"
 #include "foundation/QuentivaError.h"
+#include "support/FormatSettingsScope.h"
 
 namespace quentiva {
 namespace {
+
+using testing::CommaFormatSettings;
+using testing::TFormatSettingsScope;
 
 using ::testing::StrEq;
 using ::testing::ThrowsMessage;
@@ -68,11 +72,7 @@ using TOneSlot = TVaried<TSingleSensitivitySlot>;
 
 class SensitivitySlotsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        saved_ = CurrentFormatSettings();
-        SetCurrentFormatSettings(UKFormatSettings());
-    }
-    void TearDown() override { SetCurrentFormatSettings(saved_); }
+    TFormatSettingsScope fFormat;  // en_GB figures; the settings before the test come back after
 
     static Texts SlotTexts(const IQuenSensitivity& object, bool second) {
         Texts texts;
@@ -83,9 +83,6 @@ protected:
                                    : object.GetSensitivityValueAsString(i));
         return texts;
     }
-
-private:
-    TFormatSettings saved_;
 };
 
 TEST_F(SensitivitySlotsTest, PreparedSlotHoldsFieldOriginalAndStepRuleCandidates) {
@@ -208,9 +205,7 @@ TEST_F(SensitivitySlotsTest, CandidateTextsReadBackInTheCurrentNumberFormat) {
     const std::pair<int, double> numbers[] = {{0, 1.5}, {1, 0}, {2, -2}, {3, 0}, {-1, 0}};
     for (const auto& [index, number] : numbers) EXPECT_EQ(SensitivityNumberAt(values, index), number) << index;
 
-    TFormatSettings comma = UKFormatSettings();
-    comma.DecimalSeparator = ",";
-    comma.ThousandSeparator = ".";
+    const TFormatSettings comma = CommaFormatSettings();
     SetCurrentFormatSettings(comma);
     EXPECT_DOUBLE_EQ(SensitivityNumber("4,5"), 4.5);
     EXPECT_EQ(SensitivityNumberAt(values, 0), 0);

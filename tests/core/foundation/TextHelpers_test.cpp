@@ -1,13 +1,8 @@
 #include "foundation/TextHelpers.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <optional>
 #include <set>
 #include <string>
@@ -18,30 +13,6 @@
 
 namespace quentiva {
 namespace {
-
-namespace fs = std::filesystem;
-
-// A scratch folder removed at the end of the test.
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        path_ = fs::temp_directory_path() / ("quentiva-text-" + std::to_string(getpid()) + "-" + RandomLetters(8, 26));
-        fs::create_directories(path_);
-    }
-    ~ScratchFolder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& Path() const { return path_; }
-    fs::path File(const std::string& name, const std::string& content = "x") const {
-        const fs::path p = path_ / name;
-        std::ofstream(p) << content;
-        return p;
-    }
-
-private:
-    fs::path path_;
-};
 
 TEST(TextHelpers, TrimsRemoveOnlySpaces) {
     struct Case {

@@ -9,17 +9,17 @@
 #include "foundation/DateTimeUtils.h"
 #include "foundation/FormatSettings.h"
 #include "foundation/QuentivaError.h"
+#include "support/FormatSettingsScope.h"
 
 namespace quentiva {
 namespace {
 
+using testing::CommaFormatSettings;
+using testing::TFormatSettingsScope;
+
 class DataTableTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        fSaved = CurrentFormatSettings();
-        SetCurrentFormatSettings(UKFormatSettings());
-    }
-    void TearDown() override { SetCurrentFormatSettings(fSaved); }
+    TFormatSettingsScope fFormat;  // en_GB figures; the settings before the test come back after
 
     // A small table of people: text, whole number, amount, flag.
     static void DefinePeople(TQuenDataTable& t) {
@@ -42,7 +42,6 @@ protected:
         return out;
     }
 
-    TFormatSettings fSaved;
 };
 
 TEST_F(DataTableTest, FieldsAreFoundByNameIgnoringCaseAndByIndex) {
@@ -265,9 +264,7 @@ TEST_F(DataTableTest, DisplayTextFollowsTypeFormatAndLocale) {
 }
 
 TEST_F(DataTableTest, DisplayTextUsesTheCurrentLocaleSeparatorsAndCurrency) {
-    TFormatSettings de = UKFormatSettings();
-    de.DecimalSeparator = ",";
-    de.ThousandSeparator = ".";
+    TFormatSettings de = CommaFormatSettings();
     de.CurrencyString = "EUR";
     de.CurrencyFormat = 3;  // "1 EUR"
     SetCurrentFormatSettings(de);

@@ -16,21 +16,17 @@
 #include "scheme/QuenScheme.h"
 #include "foundation/QuentivaError.h"
 #include "reports/dmQuenReporter.h"
+#include "support/FormatSettingsScope.h"
 
 namespace quentiva {
 namespace {
 
+using testing::TFormatSettingsScope;
+
 // en_GB figures for every display text, restored afterwards.
 class ReporterTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        fSaved = CurrentFormatSettings();
-        SetCurrentFormatSettings(UKFormatSettings());
-    }
-    void TearDown() override { SetCurrentFormatSettings(fSaved); }
-
-private:
-    TFormatSettings fSaved;
+    TFormatSettingsScope fFormat;  // en_GB figures; the settings before the test come back after
 };
 
 // The funding worked example: one unit built in months 1 and 2 for 1,000 (no S-curve),

@@ -10,8 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "support/AppTestHelpers.h"
 #include "support/SchemeTestSupport.h"
+#include "support/ScopedEnv.h"
+#include "support/TempFolder.h"
 #include "scheme/ClassType.h"
 #include "foundation/DateTimeUtils.h"
 #include "scheme/ObjectCopy.h"
@@ -21,7 +22,8 @@ namespace quentiva {
 namespace {
 
 using testing::ExpectSameProperties;
-using testing::TempFolder;
+using testing::TScopedEnv;
+using testing::TTempFolder;
 
 struct UnitTiming {
     int BuildStart;
@@ -476,24 +478,26 @@ TEST(QuenScheme, SensitivityListInManagerOrder) {
 }
 
 TEST(QuenScheme, TempDirectoryUnderTheHomeFolder) {
-    TempFolder folder;
-    testing::TScopedEnv own("QUENTIVA_HOME", folder.Path() + "/q");
-    testing::TScopedEnv home("HOME", folder.Path());
-    testing::TScopedEnv config("XDG_CONFIG_HOME", folder.Path() + "/config");
-    EXPECT_EQ(TQuenScheme::TempDirectory(), folder.Path() + "/q/Temp/");
-    EXPECT_TRUE(std::filesystem::is_directory(folder.Path() + "/q/Temp"));
+    TTempFolder folder;
+    const std::string root = folder.File("user");  // HOME without a trailing separator
+    std::filesystem::create_directory(root);
+    TScopedEnv own("QUENTIVA_HOME", root + "/q");
+    TScopedEnv home("HOME", root);
+    TScopedEnv config("XDG_CONFIG_HOME", root + "/config");
+    EXPECT_EQ(TQuenScheme::TempDirectory(), root + "/q/Temp/");
+    EXPECT_TRUE(std::filesystem::is_directory(root + "/q/Temp"));
 
     // Without QUENTIVA_HOME: the documents folder that user-dirs.dirs names, as the
     // application's own folders find it.
     ::unsetenv("QUENTIVA_HOME");
-    EXPECT_EQ(TQuenScheme::TempDirectory(), folder.Path() + "/Documents/Quentiva/Temp/");
-    testing::WriteWholeFile(folder.Path() + "/config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n");
-    EXPECT_EQ(TQuenScheme::TempDirectory(), folder.Path() + "/Dokumente/Quentiva/Temp/");
-    EXPECT_TRUE(std::filesystem::is_directory(folder.Path() + "/Dokumente/Quentiva/Temp"));
+    EXPECT_EQ(TQuenScheme::TempDirectory(), root + "/Documents/Quentiva/Temp/");
+    testing::WriteWholeFile(root + "/config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n");
+    EXPECT_EQ(TQuenScheme::TempDirectory(), root + "/Dokumente/Quentiva/Temp/");
+    EXPECT_TRUE(std::filesystem::is_directory(root + "/Dokumente/Quentiva/Temp"));
 
     // A plain file where the folder should be cannot become a folder.
-    testing::WriteBytes(folder.Path() + "/blocked", "x");
-    ::setenv("QUENTIVA_HOME", (folder.Path() + "/blocked").c_str(), 1);
+    testing::WriteWholeFile(root + "/blocked", "x");
+    ::setenv("QUENTIVA_HOME", (root + "/blocked").c_str(), 1);
     EXPECT_THROW(TQuenScheme::TempDirectory(), EQuentivaError);
 }
 

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "support/FormatSettingsScope.h"
 #include "support/SchemeTestSupport.h"
+#include "support/TempFolder.h"
 #include "foundation/DateTimeUtils.h"
 #include "storage/PublishedProperties.h"
 #include "scheme/QuenScheme.h"
@@ -20,12 +22,12 @@
 namespace quentiva {
 namespace {
 
-using testing::CurrencyGuard;
 using testing::ExampleFile;
 using testing::ExpectSameScheme;
-using testing::ReadBytes;
-using testing::TempFolder;
-using testing::WriteBytes;
+using testing::ReadWholeFile;
+using testing::TFormatSettingsScope;
+using testing::TTempFolder;
+using testing::WriteWholeFile;
 
 const std::string Pound = "\xC2\xA3";
 const TDateTime ExampleStart = 45292;  // 1 January 2024
@@ -79,7 +81,7 @@ void MakeWorkedExampleScheme(TQuenScheme& scheme) {
 // Writes the example files from the schemes above. Run on purpose only:
 //   test_document --gtest_also_run_disabled_tests --gtest_filter='*WriteExampleFiles'
 TEST(SchemeFileExamples, DISABLED_WriteExampleFiles) {
-    CurrencyGuard guard;
+    TFormatSettingsScope settings;
     SetCurrentCurrencyString(Pound);
     TQuenScheme testData;
     MakeTestDataScheme(testData);
@@ -106,7 +108,7 @@ void ExpectSameFileLines(const TLines& a, const TLines& b, TResidualType type) {
 }
 
 TEST(SchemeFileExamples, ProgramWrittenExamplesMatchTheirSchemes) {
-    CurrencyGuard guard;
+    TFormatSettingsScope settings;
     SetCurrentCurrencyString(Pound);
     struct Case {
         const char* file;
@@ -121,7 +123,7 @@ TEST(SchemeFileExamples, ProgramWrittenExamplesMatchTheirSchemes) {
 }
 
 TEST(SchemeFileExamples, WorkedExampleInputsAndResult) {
-    CurrencyGuard guard;
+    TFormatSettingsScope settings;
     TQuenScheme scheme;
     scheme.LoadFromFile(ExampleFile("WorkedExample.qvd"));
     ASSERT_EQ(scheme.NumberOfUnits(), 1);
@@ -158,10 +160,10 @@ TEST(SchemeFileExamples, WorkedExampleInputsAndResult) {
 }
 
 TEST(SchemeFileExamples, DefaultTemplateLoadsAsTheBuiltInScheme) {
-    CurrencyGuard guard;
+    TFormatSettingsScope settings;
     SetCurrentCurrencyString("kr");
     // The bytes are plain Windows-1252 text with CRLF line ends and no currency line.
-    const std::string bytes = ReadBytes(ExampleFile("DefaultTemplate_UK_VAT_20.qvt"));
+    const std::string bytes = ReadWholeFile(ExampleFile("DefaultTemplate_UK_VAT_20.qvt"));
     EXPECT_EQ(bytes.find("Currency="), std::string::npos);
     EXPECT_EQ(bytes.substr(bytes.size() - 15), "[*SCHEME_END]\r\n");
     EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), std::count(bytes.begin(), bytes.end(), '\r'));
@@ -318,10 +320,10 @@ TEST(SchemeFileExamples, DefaultTemplateLoadsAsTheBuiltInScheme) {
 }
 
 TEST(SchemeFileExamples, TemplateLoadsExactlyLikeADataFile) {
-    CurrencyGuard guard;
-    TempFolder folder;
+    TFormatSettingsScope settings;
+    TTempFolder folder;
     const std::string copy = folder.File("copy.qvd");
-    WriteBytes(copy, ReadBytes(ExampleFile("DefaultTemplate_UK_VAT_20.qvt")));
+    WriteWholeFile(copy, ReadWholeFile(ExampleFile("DefaultTemplate_UK_VAT_20.qvt")));
     TQuenScheme a;
     TQuenScheme b;
     a.LoadFromFile(ExampleFile("DefaultTemplate_UK_VAT_20.qvt"));
@@ -333,7 +335,7 @@ TEST(SchemeFileExamples, TemplateLoadsExactlyLikeADataFile) {
 // ---- Saving ----
 
 TEST(SchemeFileSave, EmptySchemeWritesTheMarkersAndTheSchemeLines) {
-    CurrencyGuard guard;
+    TFormatSettingsScope settings;
     SetCurrentCurrencyString(Pound);
     TQuenScheme scheme;
     scheme.SetStartDate(44197.75);  // 1 January 2021, 18:00
@@ -348,14 +350,14 @@ TEST(SchemeFileSave, EmptySchemeWritesTheMarkersAndTheSchemeLines) {
         "[*LOAN_MANAGER]", "[*LOAN_MANAGER_END]", "[*SCHEME_END]", "Currency=" + Pound};
     EXPECT_EQ(scheme.SaveToLines(), expected);
 
-    TempFolder folder;
+    TTempFolder folder;
     const std::string file = folder.File("empty.qvd");
     scheme.SaveToFile(file);
     std::string bytes;
     for (const auto& line : expected) bytes += line + "\r\n";
     // Windows-1252: the pound sign is the single byte A3.
     bytes.replace(bytes.find(Pound), Pound.size(), "\xA3");
-    EXPECT_EQ(ReadBytes(file), bytes);
+    EXPECT_EQ(ReadWholeFile(file), bytes);
 
     TQuenScheme loaded;
     loaded.SchemeName();
@@ -400,11 +402,11 @@ TEST(SchemeFileSave, MarkerOrderOfAWholeFile) {
 }
 
 TEST(SchemeFileSave, AwkwardTextsSurviveASaveAndALoad) {
-    CurrencyGuard guard;
+    TFormatSettingsScope settings;
     const std::vector<std::string> texts = {
         "Line one\r\nLine two", "cr\ronly", "lf\nonly\n", "[*SCHEME_END]", "a [*b", "x=y=z", "100% & 50%25",
         "C:\\Plans\\", "Caf\xC3\xA9 \xE2\x82\xAC", "\xD0\x96\xD0\xB8\xD0\xBB\xD0\xBE\xD0\xB9 \xE2\x82\xBD"};
-    TempFolder folder;
+    TTempFolder folder;
     for (const auto& text : texts) {
         TQuenScheme scheme;
         scheme.LoadFromFile(ExampleFile("TestData.qvd"));
@@ -425,13 +427,13 @@ TEST(SchemeFileSave, AwkwardTextsSurviveASaveAndALoad) {
 }
 
 TEST(SchemeFileSave, CurrencyOutsideTheCodePageIsKept) {
-    CurrencyGuard guard;
+    TFormatSettingsScope settings;
     SetCurrentCurrencyString("\xE2\x82\xBD");  // the rouble sign
     TQuenScheme scheme;
-    TempFolder folder;
+    TTempFolder folder;
     const std::string file = folder.File("rouble.qvd");
     scheme.SaveToFile(file);
-    EXPECT_EQ(ReadBytes(file).substr(0, 3), "\xEF\xBB\xBF");
+    EXPECT_EQ(ReadWholeFile(file).substr(0, 3), "\xEF\xBB\xBF");
     SetCurrentCurrencyString("$");
     scheme.LoadFromFile(file);
     EXPECT_EQ(CurrentFormatSettings().CurrencyString, "\xE2\x82\xBD");
@@ -440,8 +442,8 @@ TEST(SchemeFileSave, CurrencyOutsideTheCodePageIsKept) {
 // ---- Round trips ----
 
 TEST(SchemeFileRoundTrip, ExampleSchemesReproduceEveryProperty) {
-    CurrencyGuard guard;
-    TempFolder folder;
+    TFormatSettingsScope settings;
+    TTempFolder folder;
     for (const char* name : {"TestData.qvd", "WorkedExample.qvd", "DefaultTemplate_UK_VAT_20.qvt"}) {
         TQuenScheme original;
         original.LoadFromFile(ExampleFile(name));
@@ -456,8 +458,8 @@ TEST(SchemeFileRoundTrip, ExampleSchemesReproduceEveryProperty) {
 }
 
 TEST(SchemeFileRoundTrip, ResultPropertiesAgreeAfterALoad) {
-    CurrencyGuard guard;
-    TempFolder folder;
+    TFormatSettingsScope settings;
+    TTempFolder folder;
     for (TResidualType type : {rtFromProfit, rtFromSiteValue}) {
         TQuenScheme scheme;
         MakeTestDataScheme(scheme);
@@ -505,8 +507,8 @@ TLines WithCommaDecimals(const TLines& lines) {
 }
 
 TEST(SchemeFileRoundTrip, CommaDecimalsLoadTheSameFigures) {
-    CurrencyGuard guard;
-    TempFolder folder;
+    TFormatSettingsScope settings;
+    TTempFolder folder;
     for (const char* name : {"TestData.qvd", "DefaultTemplate_UK_VAT_20.qvt"}) {
         const TLines lines = ReadLinesFromFile(ExampleFile(name));
         const std::string commaFile = folder.File("comma.qvd");
@@ -521,7 +523,7 @@ TEST(SchemeFileRoundTrip, CommaDecimalsLoadTheSameFigures) {
 }
 
 TEST(SchemeFileRoundTrip, InMemoryCopyLeavesTheProcessCurrencyAlone) {
-    CurrencyGuard guard;
+    TFormatSettingsScope settings;
     SetCurrentCurrencyString("$");
     TQuenScheme scheme;
     scheme.LoadFromFile(ExampleFile("TestData.qvd"));
@@ -613,7 +615,7 @@ TEST(SchemeFileLoad, LegacyUnitNameLine) {
 }
 
 TEST(SchemeFileLoad, MissingEndMarkersLoadNothingOfThatPart) {
-    CurrencyGuard guard;
+    TFormatSettingsScope settings;
     TQuenScheme reference;
     reference.LoadFromFile(ExampleFile("TestData.qvd"));
     struct Case {
@@ -702,7 +704,7 @@ TEST(SchemeFileLoad, TwoLoansOfEqualPriorityPutEquityBehind) {
 }
 
 TEST(SchemeFileLoad, FailuresEndTheLoadKeepingWhatWasRead) {
-    CurrencyGuard guard;
+    TFormatSettingsScope settings;
     struct Case {
         const char* what;
         std::function<void(TLines&)> edit;
@@ -720,7 +722,7 @@ TEST(SchemeFileLoad, FailuresEndTheLoadKeepingWhatWasRead) {
         {"unit without its sales manager",
          [](TLines& l) { l[IndexOf(l, "[*UNITSALES_MANAGER]")] = "[*SALES]"; }, 1, 0},
     };
-    TempFolder folder;
+    TTempFolder folder;
     for (const auto& c : cases) {
         SetCurrentCurrencyString("$");
         TLines lines = EditedTestData(c.edit);
@@ -748,8 +750,8 @@ TEST(SchemeFileLoad, FailuresEndTheLoadKeepingWhatWasRead) {
 }
 
 TEST(SchemeFileLoad, UnreadableFileLeavesTheSchemeUnchanged) {
-    CurrencyGuard guard;
-    TempFolder folder;
+    TFormatSettingsScope settings;
+    TTempFolder folder;
     TQuenScheme scheme;
     scheme.LoadFromFile(ExampleFile("TestData.qvd"));
     scheme.SetSchemeName("Unchanged");
@@ -765,8 +767,8 @@ TEST(SchemeFileLoad, UnreadableFileLeavesTheSchemeUnchanged) {
 }
 
 TEST(SchemeFileLoad, CurrencyLineIsAppliedOnlyWhenItHasAValue) {
-    CurrencyGuard guard;
-    TempFolder folder;
+    TFormatSettingsScope settings;
+    TTempFolder folder;
     struct Case {
         std::string lastLine;
         std::string currency;
@@ -793,7 +795,7 @@ TEST(SchemeFileLoad, CurrencyLineIsAppliedOnlyWhenItHasAValue) {
 }
 
 TEST(SchemeFileLoad, DamagedFilesLoadOrRaiseOnlyTheSchemeError) {
-    const std::string original = ReadBytes(ExampleFile("TestData.qvd"));
+    const std::string original = ReadWholeFile(ExampleFile("TestData.qvd"));
     std::vector<std::string> damaged;
     // Cut short at many points, line ends included.
     for (std::size_t cut = 0; cut < original.size(); cut += 97) damaged.push_back(original.substr(0, cut));

@@ -17,9 +17,12 @@
 #include "foundation/FormatSettings.h"
 #include "scheme/QuenScheme.h"
 #include "foundation/QuentivaError.h"
+#include "support/FormatSettingsScope.h"
 
 namespace quentiva {
 namespace {
+
+using testing::TFormatSettingsScope;
 
 using TRecords = std::vector<std::vector<TFieldValue>>;
 
@@ -70,17 +73,11 @@ double Num(const TFieldValue& v) { return std::get<double>(v); }
 
 class SensitivityTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        fSaved = CurrentFormatSettings();
-        SetCurrentFormatSettings(UKFormatSettings());
-    }
-    void TearDown() override { SetCurrentFormatSettings(fSaved); }
+    TFormatSettingsScope fFormat;  // en_GB figures; the settings before the test come back after
 
     // Field positions of cdSensitivity.
     static constexpr int cID = 0, cParamOneName = 1, cParamOneValue = 2, cParamTwoName = 3, cParamTwoValue = 4,
                          cProfitAmount = 5, cIRR = 6, cSiteValue = 7, cProfitPercentage = 8;
-
-    TFormatSettings fSaved;
 };
 
 TEST_F(SensitivityTest, RecordTableHasTheFieldsTypesAndFormatsOfTheRunner) {
@@ -333,13 +330,14 @@ std::vector<std::pair<std::string, TLines>> ExampleSchemes() {
     for (const auto& entry : std::filesystem::directory_iterator(QUENTIVA_EXAMPLES_DIR))
         if (entry.path().extension() == ".qvd") files.push_back(entry.path());
     std::sort(files.begin(), files.end());
-    const TFormatSettings saved = CurrentFormatSettings();
-    for (const auto& file : files) {
-        TQuenScheme s;
-        s.LoadFromFile(file.string());
-        out.emplace_back(file.filename().string(), s.SaveToLines());
+    {
+        const TFormatSettingsScope keep(CurrentFormatSettings());  // opening a file applies its currency
+        for (const auto& file : files) {
+            TQuenScheme s;
+            s.LoadFromFile(file.string());
+            out.emplace_back(file.filename().string(), s.SaveToLines());
+        }
     }
-    SetCurrentFormatSettings(saved);  // opening a file applies its currency
     return out;
 }
 

@@ -7,50 +7,26 @@
 
 #include <csignal>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "foundation/QuentivaError.h"
+#include "support/TempFolder.h"
 
 namespace quentiva {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::ReadWholeFile;
+using testing::TTempFolder;
+using testing::WriteWholeFile;
 
-// A fresh folder per test, removed afterwards.
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "quentiva-text-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        fPath = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(fPath, ec);
-    }
-    std::string File(const std::string& name) const { return (fPath / name).string(); }
-    std::vector<std::string> Entries() const {
-        std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(fPath)) names.push_back(e.path().filename().string());
-        return names;
-    }
-
-private:
-    fs::path fPath;
-};
-
-std::string Slurp(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void Spit(const std::string& file, const std::string& bytes) {
-    std::ofstream out(file, std::ios::binary);
-    out << bytes;
+// The names in a folder, in no set order.
+std::vector<std::string> Entries(const TTempFolder& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder.Path())) names.push_back(e.path().filename().string());
+    return names;
 }
 
 TEST(SchemeTextSections, SplitterTable) {
@@ -142,23 +118,23 @@ TEST(SchemeTextEncoding, Windows1252WhenEverythingFitsElseUtf8WithMark) {
 }
 
 TEST(SchemeTextFiles, WriteThenReadAndReplace) {
-    TempFolder folder;
+    TTempFolder folder;
     const std::string file = folder.File("scheme.qvd");
     const TLines first = {"[*SCHEME]", "SchemeName=Caf\xC3\xA9", "[*SCHEME_END]", "Currency=\xC2\xA3"};
     WriteLinesToFile(file, first);
-    EXPECT_EQ(Slurp(file), "[*SCHEME]\r\nSchemeName=Caf\xE9\r\n[*SCHEME_END]\r\nCurrency=\xA3\r\n");
+    EXPECT_EQ(ReadWholeFile(file), "[*SCHEME]\r\nSchemeName=Caf\xE9\r\n[*SCHEME_END]\r\nCurrency=\xA3\r\n");
     EXPECT_EQ(ReadLinesFromFile(file), first);
     const TLines second = {"replaced"};
     WriteLinesToFile(file, second);
     EXPECT_EQ(ReadLinesFromFile(file), second);
     // No temporary file is left behind.
-    EXPECT_EQ(folder.Entries(), std::vector<std::string>{"scheme.qvd"});
+    EXPECT_EQ(Entries(folder), std::vector<std::string>{"scheme.qvd"});
 }
 
 TEST(SchemeTextFiles, FailedSaveLeavesTheOldFileIntact) {
-    TempFolder folder;
+    TTempFolder folder;
     const std::string file = folder.File("scheme.qvd");
-    Spit(file, "old content\r\n");
+    WriteWholeFile(file, "old content\r\n");
 
     // A write that runs out of room: the file-size limit makes write() fail part way.
     auto* previous = std::signal(SIGXFSZ, SIG_IGN);
@@ -177,8 +153,8 @@ TEST(SchemeTextFiles, FailedSaveLeavesTheOldFileIntact) {
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previous);
     EXPECT_TRUE(raised);
-    EXPECT_EQ(Slurp(file), "old content\r\n");
-    EXPECT_EQ(folder.Entries(), std::vector<std::string>{"scheme.qvd"});
+    EXPECT_EQ(ReadWholeFile(file), "old content\r\n");
+    EXPECT_EQ(Entries(folder), std::vector<std::string>{"scheme.qvd"});
 
     // A folder that does not exist, and a folder in the way of the file.
     EXPECT_THROW(WriteLinesToFile(folder.File("missing/scheme.qvd"), {"x"}), EQuentivaError);
@@ -188,24 +164,24 @@ TEST(SchemeTextFiles, FailedSaveLeavesTheOldFileIntact) {
 }
 
 TEST(SchemeTextFiles, SaveThroughALinkReplacesTheLinkedFile) {
-    TempFolder folder;
+    TTempFolder folder;
     const std::string real = folder.File("real.qvd");
     const std::string link = folder.File("link.qvd");
-    Spit(real, "old\r\n");
+    WriteWholeFile(real, "old\r\n");
     fs::create_symlink(real, link);
     WriteLinesToFile(link, {"new"});
     EXPECT_TRUE(fs::is_symlink(link));
-    EXPECT_EQ(Slurp(real), "new\r\n");
+    EXPECT_EQ(ReadWholeFile(real), "new\r\n");
 }
 
 TEST(SchemeTextFiles, UnreadableOrOversizedFilesRaiseErrors) {
-    TempFolder folder;
+    TTempFolder folder;
     EXPECT_THROW(ReadLinesFromFile(folder.File("none.qvd")), EQuentivaError);
     fs::create_directory(folder.File("dir.qvd"));
     EXPECT_THROW(ReadLinesFromFile(folder.File("dir.qvd")), EQuentivaError);
     // A sparse file just over the limit is refused without being read whole.
     const std::string huge = folder.File("huge.qvd");
-    Spit(huge, "");
+    WriteWholeFile(huge, "");
     fs::resize_file(huge, MaxSchemeFileBytes + 1);
     EXPECT_THROW(ReadLinesFromFile(huge), EQuentivaError);
     // An endless device is refused too.
