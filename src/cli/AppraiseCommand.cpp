@@ -272,7 +272,8 @@ int RunAppraise(const TArguments& args, std::ostream& out) {
 
     TdmdQuenReporter reporter;
     try {
-        reporter.SetScheme(loaded.Scheme.get());
+        reporter.SetScheme(loaded.Scheme.get(), TdmdQuenReporter::rdScheme | TdmdQuenReporter::rdUnits |
+                                                    TdmdQuenReporter::rdCashflow);
     } catch (const std::exception& e) {
         throw CalculationError("the appraisal of " + (loaded.IsSample ? loaded.Name : Quote(loaded.Name)) +
                                " failed: " + e.what());

@@ -26,9 +26,11 @@ namespace {
 
 using FT = TQuenFieldType;
 
-TQuenField& Define(TQuenDataTable& table, const char* name, FT type, int size, const char* label,
+// Text fields are defined without a length limit: names and descriptions reach the
+// reports whole (a 50-character field would cut a split loan's longest row name).
+TQuenField& Define(TQuenDataTable& table, const char* name, FT type, int /*nominalSize*/, const char* label,
                    const char* format = "") {
-    TQuenField& field = table.AddField(name, type, size);
+    TQuenField& field = table.AddField(name, type, 0);
     field.SetDisplayLabel(label);
     if (*format != '\0') field.SetDisplayFormat(format);
     return field;
@@ -82,9 +84,16 @@ TdmdQuenReporter::TdmdQuenReporter() {
         [this](TQuenDataTable& table) { table.FieldByName("Index").SetAsInteger(NextIndexNumber()); });
 }
 
-void TdmdQuenReporter::SetScheme(TQuenScheme* value) {
+void TdmdQuenReporter::SetScheme(TQuenScheme* value) { SetScheme(value, rdAll); }
+
+void TdmdQuenReporter::SetScheme(TQuenScheme* value, unsigned dataSets) {
     fScheme = value;
-    if (value != nullptr) RefreshAll();
+    if (value == nullptr) return;
+    if ((dataSets & rdScheme) != 0) BuildScheme();
+    if ((dataSets & rdUnits) != 0) BuildUnits(true);
+    if ((dataSets & rdCashflow) != 0) BuildCashflow();
+    if ((dataSets & rdLoans) != 0) BuildLoans();
+    if ((dataSets & rdHorizontalCashflow) != 0) BuildHorizontalCashflow(0);
 }
 
 TQuenScheme& TdmdQuenReporter::CheckedScheme() const {
@@ -93,11 +102,8 @@ TQuenScheme& TdmdQuenReporter::CheckedScheme() const {
 }
 
 void TdmdQuenReporter::RefreshAll() {
-    BuildScheme();
-    BuildUnits(true);
-    BuildCashflow();
-    BuildLoans();
-    BuildHorizontalCashflow(0);
+    CheckedScheme();
+    SetScheme(fScheme, rdAll);
 }
 
 std::string TdmdQuenReporter::MonthField(int k) { return "M" + std::to_string(k); }
@@ -215,7 +221,7 @@ void TdmdQuenReporter::DefineCostGroupFields() {
     Define(t, "CostName", FT::ftString, 50, "Description");
     Define(t, "FeeAmount", FT::ftFloat, 0, "Cost");
     // A fixed amount shows as money, a rate as a percentage; the total line shows none.
-    t.AddCalculatedField("FeeAmountDisplay", FT::ftString, 20, [](const TQuenRecordView& record) -> TFieldValue {
+    t.AddCalculatedField("FeeAmountDisplay", FT::ftString, 0, [](const TQuenRecordView& record) -> TFieldValue {
          if (UpperCase(record.AsString("CostName")) == "TOTAL") return std::string();
          if (record.IsNull("FeeAmount")) return std::string();
          const double amount = record.AsFloat("FeeAmount");
@@ -459,7 +465,8 @@ public:
           fLedger(scheme.Cashflow()),
           fTable(table),
           fColumns(columns),
-          fMonths(std::min(columns, fLedger.NumberOfPaymentCollections())) {
+          fMonths(std::min(columns, fLedger.NumberOfPaymentCollections())),
+          fFirstMonthField(columns > 0 ? table.FieldIndex(TdmdQuenReporter::MonthField(1)) : -1) {
         fScheme.LoanManager().GetListOfLoansEquityLast(fLoans);
     }
 
@@ -561,7 +568,9 @@ public:
 private:
     using TRecordFigure = double (*)(const TQuenLoanPayment&);
 
-    TQuenField& Cell(int month) { return fTable.FieldByName(TdmdQuenReporter::MonthField(month)); }
+    // The month fields follow each other, so month k is found by position (a look-up by
+    // name per cell makes a long scheme's fill grow with the square of its months).
+    TQuenField& Cell(int month) { return fTable.Fields(fFirstMonthField + month - 1); }
 
     void Heading(const std::string& description) {
         fTable.Append();
@@ -588,12 +597,24 @@ private:
         fTable.Post();
     }
 
+    // The monthly build gives every month one collection per unit in the unit manager's
+    // order, so unit u's collection is the month's u-th; a search through the month's
+    // collections is the fallback for a ledger laid out otherwise.
+    static const TQuenUnitPaymentCollection* CollectionOf(const TQuenPaymentCollectionPeriod& period, int position,
+                                                          const TQuenUnit* unit) {
+        if (position < period.NumberOfUnitPaymentCollections()) {
+            const TQuenUnitPaymentCollection& atPosition = period.GetUnitPaymentCollection(position);
+            if (atPosition.Source() == unit) return &atPosition;
+        }
+        return period.GetUnitPaymentCollection(unit);
+    }
+
     void UnitRows(TCashflowPaymentType type) {
         const TQuenUnitManager& units = fScheme.UnitManager();
         for (int u = 0; u < units.NumberOfUnits(); ++u) {
             const TQuenUnit* unit = &units.GetUnit(u);
-            MonthlyRow(unit->UnitNameDev(), 0, [unit, type](const TQuenPaymentCollectionPeriod& period, double& v) {
-                const TQuenUnitPaymentCollection* collection = period.GetUnitPaymentCollection(unit);
+            MonthlyRow(unit->UnitNameDev(), 0, [unit, u, type](const TQuenPaymentCollectionPeriod& period, double& v) {
+                const TQuenUnitPaymentCollection* collection = CollectionOf(period, u, unit);
                 if (collection == nullptr) return false;
                 v = collection->GetTotalForMonth(type);
                 return true;
@@ -674,6 +695,7 @@ private:
     TQuenDataTable& fTable;
     const int fColumns;  // month columns of the table
     const int fMonths;   // months the ledger fills
+    const int fFirstMonthField;
     std::vector<TQuenLoan*> fLoans;
 };
 

@@ -35,9 +35,23 @@ public:
     TQuenDataTable cdCostGroup{"cdCostGroup"};
     TQuenDataTable cdHorzCashflow{"cdHorzCashflow"};
 
+    // The tables a fill builds; combine with |.
+    enum TReportDataSets : unsigned {
+        rdScheme = 1u << 0,
+        rdUnits = 1u << 1,  // with the total record
+        rdCashflow = 1u << 2,
+        rdLoans = 1u << 3,
+        rdHorizontalCashflow = 1u << 4,
+        rdAll = (1u << 5) - 1
+    };
+
     TQuenScheme* Scheme() const { return fScheme; }
     // Keeps the scheme (not owned) and, when it is not null, fills every table.
     void SetScheme(TQuenScheme* value);
+    // Keeps the scheme and fills only the tables asked for, in RefreshAll's order;
+    // the others keep what they held. A caller that reads a few tables of a large
+    // scheme need not pay for the rest (the horizontal cashflow above all).
+    void SetScheme(TQuenScheme* value, unsigned dataSets);
 
     // BuildScheme, BuildUnits with the total, BuildCashflow, BuildLoans, then the
     // horizontal cashflow over the scheme's months. BuildScheme leaves cdCostGroup
