@@ -608,6 +608,7 @@ void TQuenDataTable::CopyFrom(const TQuenDataTable& source) {
         copy->fCurrency = f->fCurrency;
         copy->fAlignment = f->fAlignment;
         copy->fDisplayWidth = f->fDisplayWidth;
+        copy->fTag = f->fTag;
         copy->fCalc = f->fCalc;
         fFields.push_back(std::move(copy));
     }

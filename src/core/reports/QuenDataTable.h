@@ -85,6 +85,9 @@ public:
     void SetAlignment(TQuenFieldAlignment alignment) { fAlignment = alignment; }
     int DisplayWidth() const { return fDisplayWidth; }
     void SetDisplayWidth(int width) { fDisplayWidth = width; }
+    // A number for the caller's own use (the spreadsheet export totals fields by it).
+    int Tag() const { return fTag; }
+    void SetTag(int tag) { fTag = tag; }
 
     bool Calculated() const { return static_cast<bool>(fCalc); }
     const TQuenCalcFunction& CalcFunction() const { return fCalc; }
@@ -133,6 +136,7 @@ private:
     bool fCurrency = false;
     TQuenFieldAlignment fAlignment = TQuenFieldAlignment::taLeftJustify;
     int fDisplayWidth = 0;
+    int fTag = 0;
     TQuenCalcFunction fCalc;
 };
 
