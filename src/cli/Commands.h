@@ -15,6 +15,7 @@ int RunItems(const TArguments& args, std::ostream& out);
 int RunSensitivity(const TArguments& args, std::ostream& out);
 int RunCheck(const TArguments& args, std::ostream& out);
 int RunConvert(const TArguments& args, std::ostream& out);
+int RunReport(const TArguments& args, std::ostream& out);
 
 // The help texts.
 std::string ToolHelp();
@@ -23,5 +24,6 @@ std::string ItemsHelp();
 std::string SensitivityHelp();
 std::string CheckHelp();
 std::string ConvertHelp();
+std::string ReportHelp();
 
 }  // namespace quentiva::cli

@@ -15,6 +15,7 @@ std::string ToolHelp() {
            "  sensitivity [FILE]   run a sensitivity table of one field, or of two against each other\n"
            "  check FILE           load a file and list its warnings and what loading changed\n"
            "  convert IN OUT       load a file and save it again in the current format\n"
+           "  report [FILE] ...    write the reports as HTML and the cashflow as spreadsheets\n"
            "\n"
            "Options:\n"
            "  --help               this text; 'quentiva COMMAND --help' explains a command\n"
@@ -83,6 +84,36 @@ std::string ConvertHelp() {
            "\n"
            "Loads IN (a data file or a template) and saves it as OUT in the current file\n"
            "format, replacing OUT safely when it exists.\n";
+}
+
+std::string ReportHelp() {
+    return "Usage: quentiva report [FILE] [REPORT...] [--all] [--html OUT] [--xlsx OUT]\n"
+           "                       [--xlsx-horizontal OUT] [--date YYYY-MM-DD] [--dcf|--no-dcf]\n"
+           "                       [--no-settings] [--list]\n"
+           "\n"
+           "Calculates the scheme (the built-in sample without FILE) and writes its reports\n"
+           "as one HTML document, ready to print, and its monthly cashflow as spreadsheets.\n"
+           "Each report after the first starts on a new page.\n"
+           "\n"
+           "REPORT is a name or an index, case ignored: title (5), residual (40), summary (10),\n"
+           "cashflow (20), horizontal-cashflow (25), charts (30), charts-2 (35). The document\n"
+           "keeps that order. Without REPORT: title, residual, summary, charts and charts-2;\n"
+           "--all: all seven. FILE is the first argument unless it names a report (write\n"
+           "./summary for a file of that name).\n"
+           "\n"
+           "  --html OUT             the reports as one HTML document\n"
+           "  --xlsx OUT             the monthly cashflow, a row per month, as a spreadsheet\n"
+           "  --xlsx-horizontal OUT  the cashflow with a column per month, as a spreadsheet\n"
+           "  --date YYYY-MM-DD      the date printed on the reports (default: today)\n"
+           "  --dcf, --no-dcf        the Summary with or without the NPV and DCF figures\n"
+           "                         (default: the desktop's setting)\n"
+           "  --no-settings          ignore the settings (fonts, DCF option, title-page texts\n"
+           "                         and logo) and use the defaults\n"
+           "  --list                 list the reports and whether this build can make them\n"
+           "\n"
+           "Outputs are replaced only when every one of them has been written. The Charts\n"
+           "reports need the chart renderer; a build without it leaves them out of the\n"
+           "default set and --all (saying so on stderr) and refuses them when named.\n";
 }
 
 }  // namespace quentiva::cli

@@ -25,7 +25,7 @@ struct TCommand {
 constexpr TCommand Commands[] = {
     {"appraise", RunAppraise, AppraiseHelp},   {"items", RunItems, ItemsHelp},
     {"sensitivity", RunSensitivity, SensitivityHelp}, {"check", RunCheck, CheckHelp},
-    {"convert", RunConvert, ConvertHelp},
+    {"convert", RunConvert, ConvertHelp},     {"report", RunReport, ReportHelp},
 };
 
 bool AsksForHelp(const TArguments& args) {

@@ -1,0 +1,300 @@
+// quentiva report: a scheme's reports as one HTML document and its cashflow as
+// spreadsheets. Every output is written to a temporary file in its own folder and
+// renamed only once all of them are complete, so a failure leaves older files as
+// they were and no half-written file behind.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <random>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "CliArguments.h"
+#include "CliCommon.h"
+#include "Commands.h"
+#include "SchemeSource.h"
+#include "TextTable.h"
+#include "app/ReportSettingsReader.h"
+#include "foundation/DateTimeUtils.h"
+#include "foundation/TextHelpers.h"
+#include "reports/dmQuenHTMLReporter.h"
+
+namespace quentiva::cli {
+
+namespace {
+
+namespace fs = std::filesystem;
+using R = TdmdHTMLReporter;
+
+struct TReportName {
+    int Index;
+    const char* Name;
+    const char* Caption;
+    bool InDefaultSet;
+    bool NeedsCharts;
+};
+
+// In document order: the viewer's tree (title page, residual, summary, charts), with
+// the two cashflows after the summary.
+constexpr TReportName Reports[] = {
+    {R::riTitlePage, "title", "Title Page", true, false},
+    {R::riResidual, "residual", "Residual", true, false},
+    {R::riSummary, "summary", "Summary", true, false},
+    {R::riVerticalCashflow, "cashflow", "Cashflow", false, false},
+    {R::riHorizontalCashflow, "horizontal-cashflow", "Horizontal Cashflow", false, false},
+    {R::riCharts, "charts", "Charts", true, true},
+    {R::riCharts2, "charts-2", "Charts 2", true, true},
+};
+
+// The horizontal cashflow prints half a year per table, which fits the width of a
+// portrait page with its descriptions.
+constexpr int HorizontalMonthsPerTable = 6;
+
+// Chart images need the chart renderer, which this command does not have yet.
+bool ChartsAvailable() { return false; }
+
+const TReportName* FindReport(const std::string& text) {
+    const auto number = ParseWholeNumber(text);
+    for (const auto& report : Reports) {
+        if (number && *number == report.Index) return &report;
+        if (!number && SameText(text, report.Name)) return &report;
+    }
+    return nullptr;
+}
+
+std::string ValidReportNames() {
+    std::string names;
+    for (const auto& report : Reports) {
+        if (!names.empty()) names += ", ";
+        names += std::string(report.Name) + " (" + std::to_string(report.Index) + ")";
+    }
+    return names;
+}
+
+std::string ListText() {
+    TTextTable table;
+    table.SetHeader({"Report", "Index", "Default", "Available"});
+    for (const auto& report : Reports) {
+        const bool available = !report.NeedsCharts || ChartsAvailable();
+        table.AddRow({std::string(report.Name) + "  (" + report.Caption + ")", std::to_string(report.Index),
+                      report.InDefaultSet ? "yes" : "no",
+                      available ? "yes" : "no: this build cannot draw charts"});
+    }
+    return table.Render();
+}
+
+// A date written YYYY-MM-DD.
+TDateTime ParseIsoDate(const std::string& text) {
+    int year = 0, month = 0, day = 0;
+    char dash1 = 0, dash2 = 0;
+    TDateTime date = 0;
+    const bool shaped = text.size() == 10 && std::sscanf(text.c_str(), "%4d%c%2d%c%2d", &year, &dash1, &month, &dash2, &day) == 5 &&
+                        dash1 == '-' && dash2 == '-' &&
+                        std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || c == '-'; });
+    if (!shaped || !TryEncodeDate(year, month, day, date))
+        throw UsageError("the date " + Quote(text) + " is not a valid date written YYYY-MM-DD" + HelpHint("report"));
+    return date;
+}
+
+// One output file: checked before anything is calculated, written to a temporary file
+// beside it, renamed over it at the end.
+class TOutputFile {
+public:
+    TOutputFile(std::string option, std::string path) : fOption(std::move(option)), fPath(std::move(path)) {}
+    TOutputFile(const TOutputFile&) = delete;
+    TOutputFile& operator=(const TOutputFile&) = delete;
+    TOutputFile(TOutputFile&& other) noexcept
+        : fOption(std::move(other.fOption)), fPath(std::move(other.fPath)), fTemporary(std::move(other.fTemporary)) {
+        other.fTemporary.clear();
+    }
+    ~TOutputFile() { Discard(); }
+
+    const std::string& Path() const { return fPath; }
+    const std::string& Option() const { return fOption; }
+
+    // The folder must exist and take new files; the path must not be a folder.
+    void Check() const {
+        if (fPath.empty()) throw UsageError(fOption + " needs a file name" + HelpHint("report"));
+        std::error_code ec;
+        if (fs::is_directory(fPath, ec))
+            throw InputError("cannot write " + Quote(fPath) + ": it is a folder");
+        const fs::path folder = Folder();
+        if (!fs::is_directory(folder, ec))
+            throw InputError("cannot write " + Quote(fPath) + ": the folder " + Quote(folder.string()) +
+                             " does not exist");
+        if (::access(folder.c_str(), W_OK | X_OK) != 0)
+            throw InputError("cannot write " + Quote(fPath) + ": the folder " + Quote(folder.string()) +
+                             " is not writable");
+    }
+
+    // A fresh name in the output's folder for the content to be written to.
+    const std::string& Temporary() {
+        if (fTemporary.empty()) {
+            std::random_device random;
+            const std::string base = (Folder() / ("." + fs::path(fPath).filename().string())).string();
+            for (int attempt = 0; attempt < 100 && fTemporary.empty(); ++attempt) {
+                const std::string candidate = base + ".tmp" + std::to_string(random() % 1000000);
+                std::error_code ec;
+                if (!fs::exists(candidate, ec)) fTemporary = candidate;
+            }
+            if (fTemporary.empty()) throw InputError("cannot write " + Quote(fPath) + ": no temporary name is free");
+        }
+        return fTemporary;
+    }
+
+    void WriteText(const std::string& text) {
+        const std::string& temporary = Temporary();
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out << text;
+        out.flush();
+        if (!out) throw InputError("cannot write " + Quote(fPath));
+    }
+
+    void Commit() {
+        std::error_code ec;
+        fs::rename(fTemporary, fPath, ec);
+        if (ec) throw InputError("cannot write " + Quote(fPath) + ": " + ec.message());
+        fTemporary.clear();
+    }
+
+    void Discard() {
+        if (fTemporary.empty()) return;
+        std::error_code ec;
+        fs::remove(fTemporary, ec);
+        fTemporary.clear();
+    }
+
+private:
+    fs::path Folder() const {
+        const fs::path parent = fs::path(fPath).parent_path();
+        return parent.empty() ? fs::path(".") : parent;
+    }
+
+    std::string fOption;
+    std::string fPath;
+    std::string fTemporary;
+};
+
+// Whether two paths name the same file, existing or not.
+bool SameFile(const std::string& a, const std::string& b) {
+    std::error_code ec;
+    if (fs::exists(a, ec) && fs::exists(b, ec)) return fs::equivalent(a, b, ec);
+    const fs::path ca = fs::weakly_canonical(a, ec);
+    const fs::path cb = fs::weakly_canonical(b, ec);
+    return ca == cb;
+}
+
+}  // namespace
+
+int RunReport(const TArguments& args, std::ostream& out) {
+    const TParsedArguments parsed("report", args,
+                                  {{"--all", false},
+                                   {"--html", true},
+                                   {"--xlsx", true},
+                                   {"--xlsx-horizontal", true},
+                                   {"--date", true},
+                                   {"--dcf", false},
+                                   {"--no-dcf", false},
+                                   {"--no-settings", false},
+                                   {"--list", false}},
+                                  1000);
+    if (parsed.Has("--list")) {
+        out << ListText();
+        return ExitOk;
+    }
+
+    // FILE is the first argument unless it names a report; "./summary" is a file.
+    std::vector<std::string> positionals = parsed.Positionals();
+    std::optional<std::string> file;
+    if (!positionals.empty() && FindReport(positionals.front()) == nullptr) {
+        file = positionals.front();
+        positionals.erase(positionals.begin());
+    }
+    std::vector<const TReportName*> named;
+    for (const auto& text : positionals) {
+        const TReportName* report = FindReport(text);
+        if (report == nullptr)
+            throw UsageError("unknown report " + Quote(text) + "; the reports are " + ValidReportNames());
+        if (report->NeedsCharts && !ChartsAvailable())
+            throw UsageError("the " + std::string(report->Caption) +
+                             " report is not available: this build cannot draw charts");
+        named.push_back(report);
+    }
+    if (parsed.Has("--all") && !named.empty())
+        throw UsageError("--all cannot be combined with report names" + HelpHint("report"));
+    if (parsed.Has("--dcf") && parsed.Has("--no-dcf"))
+        throw UsageError("--dcf and --no-dcf cannot be combined" + HelpHint("report"));
+
+    std::vector<TOutputFile> outputs;
+    for (const char* option : {"--html", "--xlsx", "--xlsx-horizontal"})
+        if (const auto path = parsed.Value(option)) outputs.emplace_back(option, *path);
+    if (outputs.empty())
+        throw UsageError("report needs an output: --html, --xlsx or --xlsx-horizontal" + HelpHint("report"));
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        outputs[i].Check();
+        if (file && SameFile(*file, outputs[i].Path()))
+            throw InputError(outputs[i].Option() + " " + Quote(outputs[i].Path()) + " would overwrite the scheme file");
+        for (std::size_t j = 0; j < i; ++j)
+            if (SameFile(outputs[i].Path(), outputs[j].Path()))
+                throw UsageError(outputs[j].Option() + " and " + outputs[i].Option() + " name the same file " +
+                                 Quote(outputs[i].Path()));
+    }
+
+    const TDateTime reportDate = parsed.Value("--date") ? ParseIsoDate(*parsed.Value("--date")) : std::floor(Now());
+    const TReportSettings settings = parsed.Has("--no-settings") ? TReportSettings{} : ReadReportSettings();
+
+    // The reports of the document, in document order.
+    std::vector<int> indexes;
+    std::vector<std::string> leftOut;
+    for (const auto& report : Reports) {
+        const bool wanted = !named.empty() ? std::find(named.begin(), named.end(), &report) != named.end()
+                                           : parsed.Has("--all") || report.InDefaultSet;
+        if (!wanted) continue;
+        if (report.NeedsCharts && !ChartsAvailable()) {
+            leftOut.push_back(report.Caption);
+            continue;
+        }
+        indexes.push_back(report.Index);
+    }
+
+    TLoadedScheme loaded = LoadScheme(file);
+    TReportOptions options;
+    options.Fonts = settings.Fonts;
+    options.UseDCF = parsed.Has("--dcf") || (!parsed.Has("--no-dcf") && settings.UseDCF);
+    options.ReportDate = reportDate;
+    options.HorizontalMonthsPerTable = HorizontalMonthsPerTable;
+    TdmdHTMLReporter reporter(options);
+    try {
+        reporter.SetScheme(loaded.Scheme.get());
+        for (TOutputFile& output : outputs) {
+            if (output.Option() == "--html")
+                output.WriteText(reporter.GetDocument(indexes, settings.TitlePage));
+            else if (output.Option() == "--xlsx")
+                reporter.ExportVerticalCashflowToExcel(output.Temporary());
+            else
+                reporter.ExportHorizontalCashflowToExcel(output.Temporary());
+        }
+    } catch (const ECliError&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw CalculationError("the reports of " + (loaded.IsSample ? loaded.Name : Quote(loaded.Name)) +
+                               " failed: " + e.what());
+    }
+    for (TOutputFile& output : outputs) output.Commit();
+
+    if (parsed.Value("--html") && !leftOut.empty()) {
+        std::string list;
+        for (const auto& caption : leftOut) list += (list.empty() ? "" : " and ") + caption;
+        std::fprintf(stderr, "%s: %s left out: this build cannot draw charts\n", ProgramName, list.c_str());
+    }
+    for (const TOutputFile& output : outputs) out << "Wrote " << Quote(output.Path()) << '\n';
+    return ExitOk;
+}
+
+}  // namespace quentiva::cli
