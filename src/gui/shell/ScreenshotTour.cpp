@@ -1,0 +1,189 @@
+#include "shell/ScreenshotTour.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileSystemModel>
+#include <QFileInfo>
+#include <QImage>
+#include <QListWidget>
+#include <QStackedWidget>
+#include <QTreeView>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include "app/dmQuen.h"
+#include "scheme/QuenScheme.h"
+#include "shell/AboutBox.h"
+#include "shell/MainWindow.h"
+#include "shell/QtUserPrompts.h"
+#include "shell/SavedFilesFrame.h"
+#include "shell/SchemeFrame.h"
+#include "shell/SchemeTreeFrame.h"
+#include "shell/TemplateChooser.h"
+
+#ifndef QUENTIVA_EXAMPLES_DIR
+#define QUENTIVA_EXAMPLES_DIR ""
+#endif
+
+namespace quentiva::gui {
+
+namespace {
+
+// Answers every question without waiting for anyone.
+class TTourPrompts : public TQtUserPrompts {
+public:
+    TPromptAnswer Ask(std::string_view, TPromptButtons) override { return TPromptAnswer::paNo; }
+    void Inform(std::string_view message) override { Note(message); }
+    void ShowError(std::string_view message) override { Note(message); }
+    bool ConfirmOkCancel(std::string_view) override { return false; }
+    void FlashNotice(std::string_view, double) override {}
+    void ShowReport(std::string_view, const std::vector<std::string>&) override {}
+    TTemplateChoice ChooseTemplate(const TTemplateChooserContent&) override { return {}; }
+
+private:
+    static void Note(std::string_view message) {
+        std::fprintf(stderr, "quentiva-gui: %.*s\n", static_cast<int>(message.size()), message.data());
+    }
+};
+
+void Settle(int milliseconds = 150) {
+    QElapsedTimer timer;
+    timer.start();
+    do {
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    } while (timer.elapsed() < milliseconds);
+}
+
+class TTour {
+public:
+    explicit TTour(QString folder) : fFolder(std::move(folder)) {}
+
+    void Shoot(QWidget* widget, const QString& name) {
+        Settle();
+        const QImage image = widget->grab().toImage();
+        const QString path = QDir(fFolder).filePath(name + ".png");
+        if (image.isNull() || !ImageHasContent(image)) {
+            std::fprintf(stderr, "quentiva-gui: the screen %s is blank\n", qPrintable(name));
+            fFailed = true;
+            return;
+        }
+        if (!image.save(path, "PNG", 9)) {
+            std::fprintf(stderr, "quentiva-gui: cannot write %s\n", qPrintable(path));
+            fFailed = true;
+            return;
+        }
+        std::printf("%s\n", qPrintable(path));
+    }
+    bool Failed() const { return fFailed; }
+
+private:
+    QString fFolder;
+    bool fFailed = false;
+};
+
+QString Stem(const QString& fileName) { return QFileInfo(fileName).completeBaseName(); }
+
+void SelectTreeNodeNamed(TSchemeTreeViewFrame* tree, const QString& text) {
+    for (QTreeWidgetItemIterator it(tree->Tree()); *it; ++it) {
+        if ((*it)->text(0) == text) {
+            tree->Tree()->setCurrentItem(*it);
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+bool ImageHasContent(const QImage& image) {
+    if (image.isNull()) return false;
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    const QRgb first = argb.pixel(0, 0);
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        for (int x = 0; x < argb.width(); ++x)
+            if (line[x] != first) return true;
+    }
+    return false;
+}
+
+int RunScreenshotTour(const QString& folder, const QString& examplesFolder) {
+    QDir().mkpath(folder);
+    const QString examples = examplesFolder.isEmpty() ? QStringLiteral(QUENTIVA_EXAMPLES_DIR) : examplesFolder;
+    QStringList schemes = QDir(examples).entryList({QStringLiteral("*.qvd")}, QDir::Files, QDir::Name);
+    if (examples.isEmpty() || schemes.isEmpty()) {
+        std::fprintf(stderr, "quentiva-gui: no sample schemes (*.qvd) in '%s'\n", qPrintable(examples));
+        return 1;
+    }
+
+    TTourPrompts prompts;
+    auto manager = std::make_unique<TQuenManager>(prompts);
+    TTour tour(folder);
+    {
+        TMainFormOptions options;
+        options.StartUpDelayMs = -1;
+        options.RegisterFileTypes = false;
+        TQuenMainForm window(*manager, prompts, options);
+        prompts.SetParentWidget(&window);
+        window.show();
+        window.resize(1280, 860);
+        window.StartUp();
+
+        for (const QString& scheme : schemes) {
+            const std::string path = QDir(examples).filePath(scheme).toStdString();
+            manager->LoadFile(path, true);
+            window.RefreshRecentFiles();
+            tour.Shoot(&window, "main-" + Stem(scheme));
+        }
+
+        // The scheme details of a leasehold scheme with its ground rent.
+        const QString leasehold = schemes.contains("LeaseholdLetUnits.qvd") ? QStringLiteral("LeaseholdLetUnits.qvd")
+                                                                            : schemes.front();
+        manager->LoadFile(QDir(examples).filePath(leasehold).toStdString(), true);
+        tour.Shoot(window.ItemDetails(), "scheme-details");
+
+        // The cost group list of the cost group manager.
+        SelectTreeNodeNamed(window.Tree(), QStringLiteral("Costs and Misc Revenue"));
+        tour.Shoot(&window, "cost-groups");
+
+        // Saved files: the samples saved into the files folder.
+        const std::string home = manager->HomeDirectory();
+        for (const QString& scheme : schemes) {
+            std::error_code ec;
+            std::filesystem::copy_file(QDir(examples).filePath(scheme).toStdString(), home + scheme.toStdString(),
+                                       std::filesystem::copy_options::overwrite_existing, ec);
+        }
+        manager->Scheme().SaveToFile(manager->TemplatesDirectory() + "Office Block.qvt");
+        window.ShowSavedFiles();
+        QElapsedTimer wait;
+        wait.start();
+        while (wait.elapsed() < 3000 &&
+               window.SavedFiles()->Model()->rowCount(window.SavedFiles()->Files()->rootIndex()) < schemes.size())
+            Settle(50);
+        window.SavedFiles()->Files()->resizeColumnToContents(1);
+        tour.Shoot(&window, "saved-files");
+
+        TTemplatesForm chooser(manager->TemplateChooserContent(), &window);
+        chooser.show();
+        if (chooser.Templates()->count() > 0) chooser.Templates()->setCurrentRow(0);
+        tour.Shoot(&chooser, "template-chooser");
+        chooser.close();
+
+        TQuenSplashForm about(&window);
+        about.SetScrollingVisible(true);
+        about.show();
+        tour.Shoot(&about, "about");
+        about.close();
+
+        prompts.SetParentWidget(nullptr);
+        // Closing the tour's window asks nothing: every question is answered No.
+        window.close();
+    }
+    manager->ShutDown();
+    return tour.Failed() ? 1 : 0;
+}
+
+}  // namespace quentiva::gui
