@@ -23,11 +23,6 @@ private:
 // en_GB figures with a decimal comma and full stops between the thousands, as much of
 // Europe writes numbers: text made or read under them shows whether a separator is
 // taken from the settings or written in.
-inline TFormatSettings CommaFormatSettings() {
-    TFormatSettings settings = UKFormatSettings();
-    settings.DecimalSeparator = ",";
-    settings.ThousandSeparator = ".";
-    return settings;
-}
+TFormatSettings CommaFormatSettings();
 
 }  // namespace quentiva::testing
