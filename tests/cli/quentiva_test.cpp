@@ -583,24 +583,31 @@ IQuenSensitivity* ObjectNumber(TQuenScheme& scheme, int number) {
 
 TEST(QuentivaSensitivity, TableEqualsTheRunnersTable) {
     TFormatSettingsScope settings;
+    // A row gives the command's options and the same run as the runner's own arguments;
+    // the expected table is whatever the runner builds from them.
     struct TCase {
         std::vector<std::string> Args;
-        int Item1, Item2;
-        TQuenSensitivityField Field1, Field2;
-        TQuenSensitivityType Type1, Type2;
-        double Step1, Step2;
-        int EitherSide;
-        TQuenSensitivityResultType Result;
+        int Item1 = 0;
+        int Item2 = 0;  // 0: a one-way run
+        TQuenSensitivityField Field1 = sen_NO_FIELD;
+        TQuenSensitivityField Field2 = sen_NO_FIELD;
+        TQuenSensitivityType Type1 = stype_Amount;
+        TQuenSensitivityType Type2 = stype_Amount;
+        double Step1 = 0;
+        double Step2 = 0;
+        int EitherSide = 2;
+        TQuenSensitivityResultType Result = srt_SiteValue;
         std::string ResultText;
     };
     // The sample data file: 4 Office, 6 House & Flats, 25 the bank's loan.
     const TCase cases[] = {
-        {{"--item", "4", "--field", "Build cost", "--step", "10%", "--item2", "25", "--field2", "Loan rate",
-          "--step2", "1", "--type2", "amount", "-n", "2"},
-         4, 25, sen_BuildCost, sen_LoanRate, stype_Percentage, stype_Amount, 0.1, 1, 2, srt_SiteValue, "Site value"},
-        {{"--item", "House & Flats", "--field", "Build duration", "--step", "2", "-n", "1", "--result", "irr",
-          "--jobs", "1"},
-         6, 0, sen_BuildDuration, sen_NO_FIELD, stype_Amount, stype_Amount, 2, 0, 1, srt_IRR, "IRR"},
+        {.Args = {"--item", "4", "--field", "Build cost", "--step", "10%", "--item2", "25", "--field2", "Loan rate",
+                  "--step2", "1", "--type2", "amount", "-n", "2"},
+         .Item1 = 4, .Item2 = 25, .Field1 = sen_BuildCost, .Field2 = sen_LoanRate, .Type1 = stype_Percentage,
+         .Step1 = 0.1, .Step2 = 1, .ResultText = "Site value"},
+        {.Args = {"--item", "House & Flats", "--field", "Build duration", "--step", "2", "-n", "1", "--result", "irr",
+                  "--jobs", "1"},
+         .Item1 = 6, .Field1 = sen_BuildDuration, .Step1 = 2, .EitherSide = 1, .Result = srt_IRR, .ResultText = "IRR"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ResultText);

@@ -343,13 +343,15 @@ TEST_F(CostTest, CurrencyScalingChangesFixedAmountsOnly) {
     }
 }
 
+// N candidates either side of the cost's amount, `Increment` apart; the expected
+// values and texts are that run counted out by hand.
 struct SensitivityCase {
     const char* Name;
-    TBasisType Basis;
-    double Amount;
-    int N;
-    double Increment;
-    TQuenSensitivityType Type;
+    TBasisType Basis = btManualGlobal;
+    double Amount = 0;
+    int N = 2;
+    double Increment = 0;
+    TQuenSensitivityType Type = stype_Amount;
     std::vector<double> Values;
     std::vector<std::string> Texts;
 };
@@ -357,20 +359,21 @@ struct SensitivityCase {
 TEST_F(CostTest, CostValueCandidates) {
     const SensitivityCase cases[] = {
         // A 4% rate stepped by a quarter of itself.
-        {"rate by percentage", btBuildCosts, 0.04, 2, 0.25, stype_Percentage,
-         {0.02, 0.03, 0.04, 0.05, 0.06}, {"2%", "3%", "4%", "5%", "6%"}},
+        {.Name = "rate by percentage", .Basis = btBuildCosts, .Amount = 0.04, .Increment = 0.25,
+         .Type = stype_Percentage, .Values = {0.02, 0.03, 0.04, 0.05, 0.06}, .Texts = {"2%", "3%", "4%", "5%", "6%"}},
         // Amount steps are percentage points, also for a sum of money: 500 gives 5.
-        {"fixed sum by amount", btManualGlobal, 10000, 2, 500, stype_Amount,
-         {9990, 9995, 10000, 10005, 10010},
-         {Pound + "9990", Pound + "9995", Pound + "10000", Pound + "10005", Pound + "10010"}},
+        {.Name = "fixed sum by amount", .Amount = 10000, .Increment = 500, .Values = {9990, 9995, 10000, 10005, 10010},
+         .Texts = {Pound + "9990", Pound + "9995", Pound + "10000", Pound + "10005", Pound + "10010"}},
         // Clipping at zero carries on from zero.
-        {"rate clipped", btSaleCosts, 0.01, 2, 1, stype_Amount,
-         {0, 0.01, 0.02, 0.03, 0.04}, {"0%", "1%", "2%", "3%", "4%"}},
+        {.Name = "rate clipped", .Basis = btSaleCosts, .Amount = 0.01, .Increment = 1,
+         .Values = {0, 0.01, 0.02, 0.03, 0.04}, .Texts = {"0%", "1%", "2%", "3%", "4%"}},
         // A revenue line (negative amount) under percentage steps stays at zero.
-        {"revenue", btManualGlobal, -5000, 2, 0.1, stype_Percentage,
-         {0, 0, 0, 0, 0}, {Pound + "0", Pound + "0", Pound + "0", Pound + "0", Pound + "0"}},
-        {"one candidate", btManualPerUnit, 1234.5, 0, 50, stype_Amount, {1234.5}, {Pound + "1234.5"}},
-        {"no candidates", btBuildCosts, 0.04, -1, 0.1, stype_Percentage, {}, {}},
+        {.Name = "revenue", .Amount = -5000, .Increment = 0.1, .Type = stype_Percentage, .Values = {0, 0, 0, 0, 0},
+         .Texts = {Pound + "0", Pound + "0", Pound + "0", Pound + "0", Pound + "0"}},
+        {.Name = "one candidate", .Basis = btManualPerUnit, .Amount = 1234.5, .N = 0, .Increment = 50,
+         .Values = {1234.5}, .Texts = {Pound + "1234.5"}},
+        {.Name = "no candidates", .Basis = btBuildCosts, .Amount = 0.04, .N = -1, .Increment = 0.1,
+         .Type = stype_Percentage, .Values = {}, .Texts = {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -27,31 +27,35 @@ protected:
 
 // ---- Line value ----
 
+// The expected figures are the line's own products worked by hand: area x rate, or
+// count x value per unit in the per-unit view, times twelve on the monthly basis.
 struct TERVCase {
-    bool Capitalised;
-    bool Advanced;
-    TDevValuationType Basis;
-    double Area;
-    double Rate;
-    int Count;
-    double PerUnit;
-    double Expected;
+    bool Capitalised = false;
+    bool Advanced = false;
+    TDevValuationType Basis = dtAnnuallyInArrears;
+    double Area = 0;
+    double Rate = 0;
+    int Count = 1;
+    double PerUnit = 1;
+    double Expected = 0;
 };
 
 TEST_F(UnitSaleTest, TotalERVByUnitKindViewAndBasis) {
     const TERVCase cases[] = {
         // A letting of 10,000 at 25: a year's rent, twelve months' on the monthly basis.
-        {true, false, dtAnnuallyInArrears, 10000, 25, 1, 1, 250000},
-        {true, false, dtQuarterlyInAdvance, 10000, 25, 1, 1, 250000},
-        {true, false, dtMonthlyInAdvance, 10000, 25, 1, 1, 3000000},
+        {.Capitalised = true, .Area = 10000, .Rate = 25, .Expected = 250000},
+        {.Capitalised = true, .Basis = dtQuarterlyInAdvance, .Area = 10000, .Rate = 25, .Expected = 250000},
+        {.Capitalised = true, .Basis = dtMonthlyInAdvance, .Area = 10000, .Rate = 25, .Expected = 3000000},
         // The per-unit view only counts for a non-capitalised unit.
-        {true, true, dtAnnuallyInArrears, 10000, 25, 12, 200000, 250000},
+        {.Capitalised = true, .Advanced = true, .Area = 10000, .Rate = 25, .Count = 12, .PerUnit = 200000,
+         .Expected = 250000},
         // Per-unit view: 12 x 200,000 whatever the area.
-        {false, true, dtAnnuallyInArrears, 10000, 25, 12, 200000, 2400000},
-        {false, true, dtMonthlyInAdvance, 999, 25, 12, 200000, 2400000},
+        {.Advanced = true, .Area = 10000, .Rate = 25, .Count = 12, .PerUnit = 200000, .Expected = 2400000},
+        {.Advanced = true, .Basis = dtMonthlyInAdvance, .Area = 999, .Rate = 25, .Count = 12, .PerUnit = 200000,
+         .Expected = 2400000},
         // Standard view: area x price, monthly basis multiplies prices too.
-        {false, false, dtAnnuallyInArrears, 500, 300, 12, 200000, 150000},
-        {false, false, dtMonthlyInAdvance, 500, 300, 12, 200000, 1800000},
+        {.Area = 500, .Rate = 300, .Count = 12, .PerUnit = 200000, .Expected = 150000},
+        {.Basis = dtMonthlyInAdvance, .Area = 500, .Rate = 300, .Count = 12, .PerUnit = 200000, .Expected = 1800000},
     };
     for (const auto& c : cases) {
         TQuenUnitSale sale;
@@ -161,40 +165,47 @@ TEST_F(UnitSaleTest, FieldsOfferedByParentUnit) {
     }
 }
 
+// N candidates either side of the line's value, `Amount` apart (a fraction of the value
+// for a percentage step); the expected texts are that run counted out by hand.
 struct TCandidateCase {
     const char* Name;
-    TQuenSensitivityField Field;
-    bool Advanced;
-    double Rate;
-    int Count;
-    double PerUnit;
-    int N;
-    double Amount;
-    TQuenSensitivityType Type;
+    TQuenSensitivityField Field = sen_ERVpsf;
+    bool Advanced = false;
+    double Rate = 0;
+    int Count = 1;
+    double PerUnit = 1;
+    int N = 1;
+    double Amount = 0;
+    TQuenSensitivityType Type = stype_Amount;
     std::vector<std::string> Expected;
 };
 
 TEST_F(UnitSaleTest, CandidateValues) {
     const TCandidateCase cases[] = {
         // Start 20 - 24 = -4 is clipped to 0 and the run continues from 0.
-        {"rent, clipped", sen_ERVpsf, false, 20, 1, 1, 3, 8, stype_Amount, {"0", "8", "16", "24", "32", "40", "48"}},
+        {.Name = "rent, clipped", .Rate = 20, .N = 3, .Amount = 8,
+         .Expected = {"0", "8", "16", "24", "32", "40", "48"}},
         // An amount step is used as given (no division by 100).
-        {"value, amount", sen_Sale_ValueTotal, false, 20, 1, 1, 2, 5, stype_Amount, {"10", "15", "20", "25", "30"}},
-        {"value, percentage", sen_Sale_ValueTotal, false, 200, 1, 1, 1, 0.1, stype_Percentage, {"180", "200", "220"}},
+        {.Name = "value, amount", .Field = sen_Sale_ValueTotal, .Rate = 20, .N = 2, .Amount = 5,
+         .Expected = {"10", "15", "20", "25", "30"}},
+        {.Name = "value, percentage", .Field = sen_Sale_ValueTotal, .Rate = 200, .Amount = 0.1,
+         .Type = stype_Percentage, .Expected = {"180", "200", "220"}},
         // Step 0.5 x 5 = 2.5 rounds to 2 (halves to even).
-        {"units, rounded step", sen_Sale_NumOfUnits, true, 0, 5, 1, 2, 0.5, stype_Percentage,
-         {"1", "3", "5", "7", "9"}},
+        {.Name = "units, rounded step", .Field = sen_Sale_NumOfUnits, .Advanced = true, .Count = 5, .N = 2,
+         .Amount = 0.5, .Type = stype_Percentage, .Expected = {"1", "3", "5", "7", "9"}},
         // Step 0.5 x 7 = 3.5 rounds to 4.
-        {"units, half up to even", sen_Sale_NumOfUnits, true, 0, 7, 1, 1, 0.5, stype_Percentage, {"3", "7", "11"}},
-        {"value per unit", sen_ValuePerUnit, true, 0, 1, 1000, 1, 250, stype_Amount, {"750", "1000", "1250"}},
+        {.Name = "units, half up to even", .Field = sen_Sale_NumOfUnits, .Advanced = true, .Count = 7, .Amount = 0.5,
+         .Type = stype_Percentage, .Expected = {"3", "7", "11"}},
+        {.Name = "value per unit", .Field = sen_ValuePerUnit, .Advanced = true, .PerUnit = 1000, .Amount = 250,
+         .Expected = {"750", "1000", "1250"}},
         // The all-sales field varies the entered value: the value per unit in the per-unit view...
-        {"all sales, per unit", sen_All_Units_Sale_Value, true, 30, 1, 1000, 1, 0.05, stype_Percentage,
-         {"950", "1000", "1050"}},
+        {.Name = "all sales, per unit", .Field = sen_All_Units_Sale_Value, .Advanced = true, .Rate = 30,
+         .PerUnit = 1000, .Amount = 0.05, .Type = stype_Percentage, .Expected = {"950", "1000", "1050"}},
         // ...and the rate otherwise.
-        {"all sales, rate", sen_All_Units_Sale_Value, false, 30, 1, 1000, 1, 0.5, stype_Percentage,
-         {"15", "30", "45"}},
-        {"one value", sen_ERVpsf, false, 20, 1, 1, 0, 8, stype_Amount, {"20"}},
-        {"none", sen_ERVpsf, false, 20, 1, 1, -1, 8, stype_Amount, {}},
+        {.Name = "all sales, rate", .Field = sen_All_Units_Sale_Value, .Rate = 30, .PerUnit = 1000, .Amount = 0.5,
+         .Type = stype_Percentage, .Expected = {"15", "30", "45"}},
+        {.Name = "one value", .Rate = 20, .N = 0, .Amount = 8, .Expected = {"20"}},
+        {.Name = "none", .Rate = 20, .N = -1, .Amount = 8, .Expected = {}},
     };
     for (const auto& c : cases) {
         TQuenUnitSale sale;

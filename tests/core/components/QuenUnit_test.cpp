@@ -282,19 +282,24 @@ TEST_F(UnitTest, BuildTimingWhoseTrackedSaleStartIsOutOfRangeIsRefused) {
 
 // ---- Values ----
 
+// A capitalised unit letting 1,000 sq ft at 100 (ERV 100,000 a year) on the new unit's
+// 5% yield and 5.8% purchaser's costs; a row names only what differs from a freehold
+// sold in month 11. Where the figures come from: 100,000 / 0.05 = 2,000,000 for the
+// freehold; the other two-decimal figures are the annuity formula's (a freehold runs
+// 999 years), and each "closed form" row computes its neighbour's from that formula.
 struct TValueCase {
     const char* Name;
-    TDevValuationType Basis;
-    bool Leasehold;
-    int Years;
-    double GroundRent;
-    int RentFree;
-    bool UsePV;
-    bool LetPrior;
-    int SaleStart;
-    TQuenInflation Inflation;
-    double InflationRate;
-    double ExpectedGross;
+    TDevValuationType Basis = dtAnnuallyInArrears;
+    bool Leasehold = false;
+    int Years = 0;
+    double GroundRent = 0;
+    int RentFree = 0;
+    bool UsePV = false;
+    bool LetPrior = false;
+    int SaleStart = 11;
+    TQuenInflation Inflation = {};
+    double InflationRate = 0;
+    double ExpectedGross = 0;
 };
 
 TEST_F(UnitTest, CapitalisedGrossAndNetValues) {
@@ -303,32 +308,33 @@ TEST_F(UnitTest, CapitalisedGrossAndNetValues) {
     const double iq = QuarterlyRate(0.05);
     const double inflation13 = std::pow(1 + MonthlyRate(0.03), 12);
     const TValueCase cases[] = {
-        {"annual freehold", dtAnnuallyInArrears, false, 0, 0, 0, false, false, 11, {}, 0, 2000000.00},
-        {"quarterly in advance", dtQuarterlyInAdvance, false, 0, 0, 0, false, false, 11, {}, 0, 2062118.84},
-        {"quarterly, closed form", dtQuarterlyInAdvance, false, 0, 0, 0, false, false, 11, {}, 0,
-         E / 4 * AnnuityFactor(iq, 3996) + E / 4},
-        {"monthly in advance", dtMonthlyInAdvance, false, 0, 0, 0, false, false, 11, {}, 0,
-         E / 12 * AnnuityFactor(im, 11988) + E / 12},
-        {"leasehold 50 years", dtAnnuallyInArrears, true, 50, 5000, 0, false, false, 11, {}, 0, 1734312.92},
-        {"leasehold, closed form", dtAnnuallyInArrears, true, 50, 5000, 0, false, false, 11, {}, 0,
-         95000 * AnnuityFactor(0.05, 50)},
-        {"leasehold quarterly", dtQuarterlyInAdvance, true, 20, 4000, 0, false, false, 11, {}, 0,
-         96000.0 / 4 * AnnuityFactor(iq, 80) + 96000.0 / 4},
+        {.Name = "annual freehold", .ExpectedGross = 2000000.00},
+        {.Name = "quarterly in advance", .Basis = dtQuarterlyInAdvance, .ExpectedGross = 2062118.84},
+        {.Name = "quarterly, closed form", .Basis = dtQuarterlyInAdvance,
+         .ExpectedGross = E / 4 * AnnuityFactor(iq, 3996) + E / 4},
+        {.Name = "monthly in advance", .Basis = dtMonthlyInAdvance,
+         .ExpectedGross = E / 12 * AnnuityFactor(im, 11988) + E / 12},
+        {.Name = "leasehold 50 years", .Leasehold = true, .Years = 50, .GroundRent = 5000, .ExpectedGross = 1734312.92},
+        {.Name = "leasehold, closed form", .Leasehold = true, .Years = 50, .GroundRent = 5000,
+         .ExpectedGross = 95000 * AnnuityFactor(0.05, 50)},
+        {.Name = "leasehold quarterly", .Basis = dtQuarterlyInAdvance, .Leasehold = true, .Years = 20,
+         .GroundRent = 4000, .ExpectedGross = 96000.0 / 4 * AnnuityFactor(iq, 80) + 96000.0 / 4},
         // No term left: nothing on the annual basis, one period's rent in advance.
-        {"leasehold no term, annual", dtAnnuallyInArrears, true, 0, 0, 0, false, false, 11, {}, 0, 0},
-        {"leasehold no term, quarterly", dtQuarterlyInAdvance, true, 0, 0, 0, false, false, 11, {}, 0, 25000},
-        {"leasehold no term, monthly", dtMonthlyInAdvance, true, 0, 0, 0, false, false, 11, {}, 0, E / 12},
+        {.Name = "leasehold no term, annual", .Leasehold = true, .ExpectedGross = 0},
+        {.Name = "leasehold no term, quarterly", .Basis = dtQuarterlyInAdvance, .Leasehold = true,
+         .ExpectedGross = 25000},
+        {.Name = "leasehold no term, monthly", .Basis = dtMonthlyInAdvance, .Leasehold = true, .ExpectedGross = E / 12},
         // A ground rent share outside leasehold is ignored.
-        {"freehold ignores ground rent", dtAnnuallyInArrears, false, 50, 5000, 0, false, false, 11, {}, 0, 2000000},
-        {"rent free", dtAnnuallyInArrears, false, 0, 0, 6, false, false, 11, {}, 0, 1950000},
+        {.Name = "freehold ignores ground rent", .Years = 50, .GroundRent = 5000, .ExpectedGross = 2000000},
+        {.Name = "rent free", .RentFree = 6, .ExpectedGross = 1950000},
         // Six months' rent discounted two years: 50,000 / 1.05^2 = 45,351.47.
-        {"rent free, present value", dtAnnuallyInArrears, false, 0, 0, 6, true, false, 24, {}, 0,
-         2000000 - 50000 / (1.05 * 1.05)},
-        {"rent free while let", dtAnnuallyInArrears, false, 0, 0, 6, false, true, 24, {}, 0, 2000000},
-        {"inflated sale", dtAnnuallyInArrears, false, 0, 0, 0, false, false, 13, {qniCapitalisedSales}, 0.03,
-         2000000 * inflation13},
-        {"inflation of the other kind", dtAnnuallyInArrears, false, 0, 0, 0, false, false, 13,
-         {qniNonCapitalisedSales, qniBuildCosts}, 0.03, 2000000},
+        {.Name = "rent free, present value", .RentFree = 6, .UsePV = true, .SaleStart = 24,
+         .ExpectedGross = 2000000 - 50000 / (1.05 * 1.05)},
+        {.Name = "rent free while let", .RentFree = 6, .LetPrior = true, .SaleStart = 24, .ExpectedGross = 2000000},
+        {.Name = "inflated sale", .SaleStart = 13, .Inflation = {qniCapitalisedSales}, .InflationRate = 0.03,
+         .ExpectedGross = 2000000 * inflation13},
+        {.Name = "inflation of the other kind", .SaleStart = 13, .Inflation = {qniNonCapitalisedSales, qniBuildCosts},
+         .InflationRate = 0.03, .ExpectedGross = 2000000},
     };
     for (const auto& c : cases) {
         TQuenUnit unit;

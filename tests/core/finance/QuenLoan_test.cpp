@@ -508,12 +508,15 @@ TEST_F(LoanTest, ReadingAppliesLinesInOrderAndSkipsWhatCannotBeApplied) {
     EXPECT_EQ(untouched.InterestRate(), 0.03);
 }
 
+// N candidates either side of the loan's rate, `Increment` apart (points for an amount
+// step, a fraction of the rate for a percentage step); the expected values and texts
+// are that run counted out by hand.
 struct LoanSensitivityCase {
     const char* Name;
-    double Rate;
-    int N;
-    double Increment;
-    TQuenSensitivityType Type;
+    double Rate = 0;
+    int N = 1;
+    double Increment = 0;
+    TQuenSensitivityType Type = stype_Amount;
     std::vector<double> Values;
     std::vector<std::string> Texts;
 };
@@ -521,13 +524,16 @@ struct LoanSensitivityCase {
 TEST_F(LoanTest, LoanRateCandidates) {
     const LoanSensitivityCase cases[] = {
         // 1% stepped by one point: the run starts below zero and is clipped.
-        {"clipped", 0.01, 2, 1, stype_Amount, {0, 0.01, 0.02, 0.03, 0.04}, {"0%", "1%", "2%", "3%", "4%"}},
-        {"percentage", 0.05, 2, 0.1, stype_Percentage, {0.04, 0.045, 0.05, 0.055, 0.06},
-         {"4%", "4.5%", "5%", "5.5%", "6%"}},
-        {"half points", 0.055, 1, 0.5, stype_Amount, {0.05, 0.055, 0.06}, {"5%", "5.5%", "6%"}},
-        {"single", 0.0725, 0, 1, stype_Amount, {0.0725}, {"7.25%"}},
-        {"zero rate", 0, 1, 0.5, stype_Percentage, {0, 0, 0}, {"0%", "0%", "0%"}},
-        {"none", 0.05, -2, 1, stype_Amount, {}, {}},
+        {.Name = "clipped", .Rate = 0.01, .N = 2, .Increment = 1, .Values = {0, 0.01, 0.02, 0.03, 0.04},
+         .Texts = {"0%", "1%", "2%", "3%", "4%"}},
+        {.Name = "percentage", .Rate = 0.05, .N = 2, .Increment = 0.1, .Type = stype_Percentage,
+         .Values = {0.04, 0.045, 0.05, 0.055, 0.06}, .Texts = {"4%", "4.5%", "5%", "5.5%", "6%"}},
+        {.Name = "half points", .Rate = 0.055, .Increment = 0.5, .Values = {0.05, 0.055, 0.06},
+         .Texts = {"5%", "5.5%", "6%"}},
+        {.Name = "single", .Rate = 0.0725, .N = 0, .Increment = 1, .Values = {0.0725}, .Texts = {"7.25%"}},
+        {.Name = "zero rate", .Increment = 0.5, .Type = stype_Percentage, .Values = {0, 0, 0},
+         .Texts = {"0%", "0%", "0%"}},
+        {.Name = "none", .Rate = 0.05, .N = -2, .Increment = 1, .Values = {}, .Texts = {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -19,34 +19,37 @@ using testing::CommaFormatSettings;
 using Texts = std::vector<std::string>;
 
 TEST(SensitivityCandidates, StepByTypeAndField) {
+    // The steps worked by hand: a percentage of the value, an amount as given (in
+    // points, hundredths, on a rate), rounded halves to even on whole-number fields.
     struct StepCase {
         std::string what;
-        double value;
-        double amount;
-        TQuenSensitivityType type;
-        bool percentagePoints;
-        bool whole;
-        double step;
+        double value = 0;
+        double amount = 0;
+        TQuenSensitivityType type = stype_Amount;
+        bool percentagePoints = false;
+        bool whole = false;
+        double step = 0;
     };
     const std::vector<StepCase> cases = {
-        {"10% of a build rate", 100, 0.1, stype_Percentage, false, false, 10},
-        {"5% of a build rate", 250, 0.05, stype_Percentage, false, false, 12.5},
-        {"an amount", 100, 30, stype_Amount, false, false, 30},
-        {"one point on a rate", 0.01, 1, stype_Amount, true, false, 0.01},
-        {"half a point on a yield", 0.05, 0.5, stype_Amount, true, false, 0.005},
-        {"a percentage ignores points", 0.05, 0.1, stype_Percentage, true, false, 0.005},
+        {.what = "10% of a build rate", .value = 100, .amount = 0.1, .type = stype_Percentage, .step = 10},
+        {.what = "5% of a build rate", .value = 250, .amount = 0.05, .type = stype_Percentage, .step = 12.5},
+        {.what = "an amount", .value = 100, .amount = 30, .step = 30},
+        {.what = "one point on a rate", .value = 0.01, .amount = 1, .percentagePoints = true, .step = 0.01},
+        {.what = "half a point on a yield", .value = 0.05, .amount = 0.5, .percentagePoints = true, .step = 0.005},
+        {.what = "a percentage ignores points", .value = 0.05, .amount = 0.1, .type = stype_Percentage,
+         .percentagePoints = true, .step = 0.005},
         // Whole-number fields round the step, halves to even.
-        {"2.5 months to 2", 10, 0.25, stype_Percentage, false, true, 2},
-        {"3.5 months to 4", 10, 0.35, stype_Percentage, false, true, 4},
-        {"amount 2.5 to 2", 12, 2.5, stype_Amount, false, true, 2},
-        {"amount 0.5 to 0", 12, 0.5, stype_Amount, false, true, 0},
-        {"amount 1.5 to 2", 12, 1.5, stype_Amount, false, true, 2},
-        {"amount 1.4 to 1", 12, 1.4, stype_Amount, false, true, 1},
-        {"amount 1.6 to 2", 12, 1.6, stype_Amount, false, true, 2},
-        {"amount -2.5 to -2", 12, -2.5, stype_Amount, false, true, -2},
-        {"amount -3.5 to -4", 12, -3.5, stype_Amount, false, true, -4},
-        {"whole amount kept", 12, 3, stype_Amount, false, true, 3},
-        {"percentage of 0", 0, 0.1, stype_Percentage, false, false, 0},
+        {.what = "2.5 months to 2", .value = 10, .amount = 0.25, .type = stype_Percentage, .whole = true, .step = 2},
+        {.what = "3.5 months to 4", .value = 10, .amount = 0.35, .type = stype_Percentage, .whole = true, .step = 4},
+        {.what = "amount 2.5 to 2", .value = 12, .amount = 2.5, .whole = true, .step = 2},
+        {.what = "amount 0.5 to 0", .value = 12, .amount = 0.5, .whole = true, .step = 0},
+        {.what = "amount 1.5 to 2", .value = 12, .amount = 1.5, .whole = true, .step = 2},
+        {.what = "amount 1.4 to 1", .value = 12, .amount = 1.4, .whole = true, .step = 1},
+        {.what = "amount 1.6 to 2", .value = 12, .amount = 1.6, .whole = true, .step = 2},
+        {.what = "amount -2.5 to -2", .value = 12, .amount = -2.5, .whole = true, .step = -2},
+        {.what = "amount -3.5 to -4", .value = 12, .amount = -3.5, .whole = true, .step = -4},
+        {.what = "whole amount kept", .value = 12, .amount = 3, .whole = true, .step = 3},
+        {.what = "percentage of 0", .value = 0, .amount = 0.1, .type = stype_Percentage, .step = 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -103,18 +103,24 @@ TEST(QuenLoanPayments, MergingBorrowedAmountsFollowsTheReceiversMode) {
 }
 
 TEST(QuenLoanPayments, DrawingsBeforeTheDeferralMonthAreDeferred) {
+    // Each row sits on one side of an edge of the deferral rule: the deferral month
+    // itself, months before the scheme's first, a loan that starts later, equity.
     struct TCase {
-        bool Equity;
-        bool OverDevelopment;
-        int LoanStart;
-        int DeferUntil;
-        int Month;
-        bool Deferred;
+        bool Equity = false;
+        bool OverDevelopment = true;
+        int LoanStart = 0;
+        int DeferUntil = 0;
+        int Month = 0;
+        bool Deferred = false;
     };
     const TCase cases[] = {
-        {false, true, 0, 5, 4, true},   {false, true, 0, 5, 5, false},  {false, true, 0, 5, -1, false},
-        {false, true, 0, 1, 0, false},  {false, false, 4, 4, 3, false}, {false, false, 4, 6, 5, true},
-        {true, true, 0, 5, 2, false},
+        {.DeferUntil = 5, .Month = 4, .Deferred = true},
+        {.DeferUntil = 5, .Month = 5, .Deferred = false},
+        {.DeferUntil = 5, .Month = -1, .Deferred = false},
+        {.DeferUntil = 1, .Month = 0, .Deferred = false},
+        {.OverDevelopment = false, .LoanStart = 4, .DeferUntil = 4, .Month = 3, .Deferred = false},
+        {.OverDevelopment = false, .LoanStart = 4, .DeferUntil = 6, .Month = 5, .Deferred = true},
+        {.Equity = true, .DeferUntil = 5, .Month = 2, .Deferred = false},
     };
     for (const auto& c : cases) {
         TQuenLoan loan;
