@@ -363,23 +363,11 @@ bool TQuenManager::LoadFromRecentFileIndex(int iIndex) {
 }
 
 bool TQuenManager::LoadSavedFile(const std::string& AFileName) {
-    if (!SaveAndCanContinueWithAction()) return false;
-    if (!FileExists(AFileName)) {
-        FPrompts.Inform(QuenTexts::FileNotFound);
-        return false;
-    }
-    nfyNewDevelopmentOrFile.SendBeforeChangeMessage();
+    // Loaded as any other file is: the save prompt first, and the file becomes the
+    // current file, so that the next Save writes to it and not over the file that was
+    // open before.
     FPrompts.FlashNotice(QuenTexts::LoadingFile, 1);
-    FCurrentlyDisplayedObject = nullptr;
-    FNewDisplayedObject = nullptr;
-    ApplyEnablingRules();
-    try {
-        FScheme->LoadFromFile(AFileName);
-    } catch (...) {
-        nfyNewDevelopmentOrFile.SendAfterChangeMessage();
-        throw;
-    }
-    nfyNewDevelopmentOrFile.SendAfterChangeMessage();
+    if (!LoadFile(AFileName, false)) return false;
     actShowMainForm();
     return true;
 }

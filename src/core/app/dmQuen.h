@@ -168,9 +168,9 @@ public:
     bool LoadFile(const std::string& AFileName, bool inAddToRecentFileList);
     // LoadFile of a recent entry; a failed load of a missing file removes the entry.
     bool LoadFromRecentFileIndex(int iIndex);
-    // The home-folder browser's load: asks to save first, flashes "Loading File", loads
-    // the file leaving the current file name and the recent list alone, then shows the
-    // development details.
+    // The home-folder browser's load: flashes "Loading File", loads the file as LoadFile
+    // does (save prompt, current file name) without adding it to the recent list, then
+    // shows the development details.
     bool LoadSavedFile(const std::string& AFileName);
     // The browser's "Set my files location..." button.
     void ChooseFilesLocation();

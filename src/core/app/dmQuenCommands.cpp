@@ -233,13 +233,18 @@ void TQuenManager::EmailCurrentFile(std::string_view fallbackName, const std::ve
     SendMailThroughClient(message, FMailRunner);
 }
 
-void TQuenManager::actEmailFile() { EmailCurrentFile(EmailFallbackName, {}); }
+void TQuenManager::actEmailFile() {
+    // The attachment is the file on disk: unsaved work is offered for saving first.
+    if (!SaveAndCanContinueWithAction()) return;
+    EmailCurrentFile(EmailFallbackName, {});
+}
 
 void TQuenManager::actSendFileToZEB() {
     // The support recipients are a setting with no built-in value; checked before
     // anything is saved.
     const TSettingsFile settings(SettingsFolder() + std::string(SettingsFileName));
     const auto recipients = ParseRecipients(settings.ReadString(SupportSection, RecipientsKey, ""));
+    if (!SaveAndCanContinueWithAction()) return;
     EmailCurrentFile(SupportFallbackName, recipients);
 }
 

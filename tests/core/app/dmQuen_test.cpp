@@ -508,20 +508,37 @@ TEST(ChangedOnLoadingReportTest, LinesOfTheReport) {
     for (const auto& c : cases) EXPECT_EQ(ChangedOnLoadingReportLines(c.Costs, c.Equity), c.Expected) << c.Name;
 }
 
-TEST_F(QuenManagerTest, SavedFilesBrowserLoadLeavesFileNameAndRecentListAlone) {
+TEST_F(QuenManagerTest, SavedFilesBrowserLoadMakesTheFileCurrentAndLeavesTheRecentListAlone) {
     WriteScheme(Home() + "Browsed.qvd", [](TQuenScheme& s) { s.SetSchemeName("Browsed"); });
     TQuenManager& m = Start();
     Prompts.QueueFile(Home() + "Mine.qvd");
     m.actSaveScheme();
+    const std::string mine = ReadWholeFile(Home() + "Mine.qvd");
     TNotificationRecorder recorder(m);
     EXPECT_TRUE(m.LoadSavedFile(Home() + "Browsed.qvd"));
     EXPECT_EQ(m.Scheme().SchemeName(), "Browsed");
-    EXPECT_EQ(m.CurrentFileName(), Home() + "Mine.qvd");
+    EXPECT_EQ(m.CurrentFileName(), Home() + "Browsed.qvd");
     EXPECT_EQ(m.RecentFileList().Paths(), std::vector<std::string>{Home() + "Mine.qvd"});
     EXPECT_EQ(Prompts.Log().back().Kind, TPromptKind::pkFlash);
     EXPECT_EQ(Prompts.Log().back().Text, "Loading File");
     EXPECT_EQ(recorder.Events, (std::vector<std::string>{"NewDevelopmentOrFile before", "NewDevelopmentOrFile after",
-                                                         "ShowMainForm before", "ShowMainForm after"}));
+                                                         "RefreshTreeView after", "ShowMainForm before",
+                                                         "ShowMainForm after"}));
+
+    // The next Save offers the browsed file, and the file that was open before keeps
+    // its content (it was written over when the current file name stayed behind).
+    m.Scheme().SetSchemeName("Browsed and changed");
+    Prompts.QueueFile(Home() + "Browsed.qvd");
+    m.actSaveScheme();
+    EXPECT_EQ(Prompts.Log().back().Detail.at(1), Home() + "Browsed.qvd");
+    EXPECT_EQ(ReadWholeFile(Home() + "Mine.qvd"), mine);
+
+    // Unsaved work is offered for saving first; Cancel loads nothing.
+    m.Scheme().SetSchemeName("Unsaved");
+    Prompts.QueueAnswer(TPromptAnswer::paCancel);
+    EXPECT_FALSE(m.LoadSavedFile(Home() + "Mine.qvd"));
+    EXPECT_EQ(m.Scheme().SchemeName(), "Unsaved");
+    EXPECT_EQ(m.CurrentFileName(), Home() + "Browsed.qvd");
 }
 
 TEST_F(QuenManagerTest, ChoosingTheFilesLocation) {
