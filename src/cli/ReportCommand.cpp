@@ -91,13 +91,12 @@ std::string ListText() {
 
 // A date written YYYY-MM-DD.
 TDateTime ParseIsoDate(const std::string& text) {
-    int year = 0, month = 0, day = 0;
-    char dash1 = 0, dash2 = 0;
+    bool shaped = text.size() == 10;
+    for (std::size_t i = 0; shaped && i < text.size(); ++i)
+        shaped = (i == 4 || i == 7) ? text[i] == '-' : (text[i] >= '0' && text[i] <= '9');
     TDateTime date = 0;
-    const bool shaped = text.size() == 10 && std::sscanf(text.c_str(), "%4d%c%2d%c%2d", &year, &dash1, &month, &dash2, &day) == 5 &&
-                        dash1 == '-' && dash2 == '-' &&
-                        std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || c == '-'; });
-    if (!shaped || !TryEncodeDate(year, month, day, date))
+    if (!shaped || !TryEncodeDate(std::stoi(text.substr(0, 4)), std::stoi(text.substr(5, 2)),
+                                  std::stoi(text.substr(8, 2)), date))
         throw UsageError("the date " + Quote(text) + " is not a valid date written YYYY-MM-DD" + HelpHint("report"));
     return date;
 }
