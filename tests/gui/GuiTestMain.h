@@ -4,6 +4,8 @@
 // (removed at the end), the platform is the off-screen one, and the number and date
 // settings are en_GB figures with the pound sign.
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstdlib>
@@ -24,6 +26,10 @@ inline int RunGuiTests(QObject& tests, int argc, char** argv) {
     ::setenv("XDG_CACHE_HOME", (root + "/xdg-cache").constData(), 1);
     ::setenv("XDG_STATE_HOME", (root + "/xdg-state").constData(), 1);
     ::setenv("HOME", (root + "/user").constData(), 1);
+    QDir().mkpath(temp.path() + "/runtime");
+    QFile::setPermissions(temp.path() + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                        QFileDevice::ExeOwner);
+    ::setenv("XDG_RUNTIME_DIR", (root + "/runtime").constData(), 1);
     if (std::getenv("QT_QPA_PLATFORM") == nullptr) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     SetCurrentFormatSettings(UKFormatSettings());
     QApplication application(argc, argv);
