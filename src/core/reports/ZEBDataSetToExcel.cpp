@@ -1,5 +1,6 @@
 #include "reports/ZEBDataSetToExcel.h"
 
+#include <unistd.h>
 #include <xlsxwriter.h>
 
 #include <algorithm>
@@ -43,10 +44,14 @@ std::string DateNumberFormat(const TFormatSettings& settings) {
     return settings.ShortDateFormat.empty() ? std::string("dd/mm/yyyy") : settings.ShortDateFormat;
 }
 
-// A free temporary name in the folder of the target.
+// A free temporary name in the folder of the target, which must exist and take new
+// files (checked here, so that the writer never meets a folder it cannot use).
 std::string TemporaryName(const std::string& fileName) {
     const fs::path target(fileName);
     const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    std::error_code error;
+    if (!fs::is_directory(folder, error)) Fail("the folder " + folder.string() + " does not exist");
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) Fail("the folder " + folder.string() + " is not writable");
     std::random_device random;
     for (int attempt = 0; attempt < 100; ++attempt) {
         const fs::path candidate =
