@@ -77,16 +77,26 @@ std::string ValidReportNames() {
     return names;
 }
 
+// One line per report: name, caption, index, whether it is in the default set and
+// whether this build can make it; texts left-aligned.
 std::string ListText() {
-    TTextTable table;
-    table.SetHeader({"Report", "Index", "Default", "Available"});
+    std::vector<std::vector<std::string>> rows{{"Report", "Caption", "Index", "Default", "Available"}};
     for (const auto& report : Reports) {
         const bool available = !report.NeedsCharts || ChartsAvailable();
-        table.AddRow({std::string(report.Name) + "  (" + report.Caption + ")", std::to_string(report.Index),
-                      report.InDefaultSet ? "yes" : "no",
-                      available ? "yes" : "no: this build cannot draw charts"});
+        rows.push_back({report.Name, report.Caption, std::to_string(report.Index), report.InDefaultSet ? "yes" : "no",
+                        available ? "yes" : "no: this build cannot draw charts"});
     }
-    return table.Render();
+    std::vector<std::size_t> widths(rows.front().size(), 0);
+    for (const auto& row : rows)
+        for (std::size_t c = 0; c < row.size(); ++c) widths[c] = std::max(widths[c], CharacterCount(row[c]));
+    std::string text;
+    for (const auto& row : rows) {
+        std::string line;
+        for (std::size_t c = 0; c < row.size(); ++c)
+            line += c + 1 < row.size() ? PadRight(row[c], widths[c] + 2) : row[c];
+        text += line + "\n";
+    }
+    return text;
 }
 
 // A date written YYYY-MM-DD.

@@ -380,9 +380,10 @@ TEST_F(ReportTest, BadRequestsAreRefusedWithOneLineAndNothingWritten) {
 TEST_F(ReportTest, ListNamesTheReportsAndWhetherThisBuildCanMakeThem) {
     const TRun run = Tool({"report", "--list"});
     ASSERT_EQ(run.Code, 0) << run.Err;
-    for (const char* line : {"title  (Title Page)", "horizontal-cashflow  (Horizontal Cashflow)", "charts-2  (Charts 2)"})
-        EXPECT_NE(run.Out.find(line), std::string::npos) << line;
-    EXPECT_NE(run.Out.find("35      yes  no: this build cannot draw charts"), std::string::npos) << run.Out;
+    for (const char* line : {"title                Title Page           5      yes      yes\n",
+                             "horizontal-cashflow  Horizontal Cashflow  25     no       yes\n",
+                             "charts-2             Charts 2             35     yes      no: this build cannot draw charts\n"})
+        EXPECT_NE(run.Out.find(line), std::string::npos) << line << run.Out;
     // Names and indexes choose the same reports, in document order whatever the order given.
     ASSERT_EQ(Tool({"report", Examples + "/WorkedExample.qvd", "SUMMARY", "5", "--html", File("a.html")}).Code, 0);
     ASSERT_EQ(Tool({"report", Examples + "/WorkedExample.qvd", "title", "10", "--html", File("b.html")}).Code, 0);
