@@ -126,7 +126,7 @@ std::string AppraisalText(const TLoadedScheme& loaded, const TdmdQuenReporter& r
     line("Number of months", std::to_string(r.Integer("TotalMonths")));
     out << figures.Render() << '\n';
 
-    const auto& warnings = scheme.CashflowWarnings();
+    const auto warnings = WarningsOf(loaded);
     out << "Warnings:" << (warnings.empty() ? " none\n" : "\n");
     for (const auto& w : warnings) out << "  " << w << '\n';
     if (!loaded.CostsChangedOnLoading.empty()) {
@@ -185,7 +185,11 @@ std::string AppraisalJson(const TLoadedScheme& loaded, const TdmdQuenReporter& r
 
     json.Key("warnings");
     json.BeginArray();
-    for (const auto& w : scheme.CashflowWarnings()) json.String(w);
+    for (const auto& w : WarningsOf(loaded)) json.String(w);
+    json.EndArray();
+    json.Key("loadMessages");
+    json.BeginArray();
+    for (const auto& m : scheme.LoadMessages()) json.String(m);
     json.EndArray();
     json.Key("costsChangedOnLoading");
     json.BeginArray();

@@ -14,17 +14,20 @@ namespace quentiva::cli {
 int RunCheck(const TArguments& args, std::ostream& out) {
     const TParsedArguments parsed("check", args, {}, 1);
     if (parsed.Positionals().empty()) throw UsageError("check needs a FILE" + HelpHint("check"));
-    const TLoadedScheme loaded = LoadScheme(parsed.Positionals().front());
+    // What the load found is listed also when the calculation fails; the failure then ends the command.
+    const TLoadedScheme loaded = LoadSchemeForConversion(parsed.Positionals().front());
 
     std::ostringstream text;
     text << Quote(loaded.Name) << " loaded: " << loaded.Scheme->DisplayName() << '\n';
-    const auto& warnings = loaded.Scheme->CashflowWarnings();
+    const auto warnings = WarningsOf(loaded);
     text << "Warnings:" << (warnings.empty() ? " none\n" : "\n");
     for (const auto& w : warnings) text << "  " << w << '\n';
     text << "Costs whose basis was changed on loading:" << (loaded.CostsChangedOnLoading.empty() ? " none\n" : "\n");
     for (const auto& c : loaded.CostsChangedOnLoading) text << "  " << c << '\n';
     if (loaded.EquityTrancheAdded) text << EquityTrancheAddedLine << '\n';
     out << text.str();
+    if (loaded.CalculationFailure)
+        throw CalculationError("the calculation of " + Quote(loaded.Name) + " failed: " + *loaded.CalculationFailure);
     return ExitOk;
 }
 

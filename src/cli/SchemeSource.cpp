@@ -106,11 +106,21 @@ TLines ReadSchemeFileLines(const std::string& fileName) {
                                              (bytes[0] == '\xFE' && bytes[1] == '\xFF'));
     if (!utf16 && bytes.find('\0') != std::string::npos)
         throw InputError(CannotRead(fileName, "it is not a scheme file (it holds binary data)"));
+    TLines lines;
     try {
-        return LinesFromBytes(bytes);
+        lines = LinesFromBytes(bytes);
     } catch (const std::exception& e) {
         throw InputError(CannotRead(fileName, e.what()));
     }
+    if (!SchemeTextStart(lines)) throw InputError(NotASchemeFileMessage(fileName));
+    return lines;
+}
+
+std::vector<std::string> WarningsOf(const TLoadedScheme& loaded) {
+    std::vector<std::string> warnings = loaded.Scheme->LoadMessages();
+    const auto& calculation = loaded.Scheme->CashflowWarnings();
+    warnings.insert(warnings.end(), calculation.begin(), calculation.end());
+    return warnings;
 }
 
 std::unique_ptr<TQuenScheme> MakeBuiltInSample() {

@@ -30,6 +30,10 @@ struct TLoadedScheme {
     std::optional<std::string> CalculationFailure;
 };
 
+// What a command lists under "Warnings:": what the load could not take from the file
+// (end markers it lacks, lines it skipped), then the calculation's warnings.
+std::vector<std::string> WarningsOf(const TLoadedScheme& loaded);
+
 // The file's lines, after checking that it exists, is a readable regular file, is not
 // empty and holds text; refuses with an input error naming the file.
 TLines ReadSchemeFileLines(const std::string& fileName);
@@ -40,8 +44,9 @@ TLines ReadSchemeFileLines(const std::string& fileName);
 // cannot be read or loaded is an input error; a calculation that fails a calculation error.
 TLoadedScheme LoadScheme(const std::optional<std::string>& fileName);
 
-// A file loaded for rewriting: as LoadScheme, but a calculation that fails is kept in
-// CalculationFailure instead of ending the command (the file's content is complete).
+// A file loaded for rewriting or checking: as LoadScheme, but a calculation that fails
+// is kept in CalculationFailure instead of ending the command (the file's content is
+// complete).
 TLoadedScheme LoadSchemeForConversion(const std::string& fileName);
 
 // A new scheme (not from a template) filled with the unit, cost group and loan

@@ -433,7 +433,7 @@ TEST_F(QuentivaErrors, UnreadableInputGivesOneLineAndExitCodeTwo) {
         {Folder.Path(), "quentiva: cannot read '" + Folder.Path() + "': it is a folder, not a scheme file", false},
         {empty, "quentiva: cannot read '" + empty + "': the file is empty", false},
         {binary, "quentiva: cannot read '" + binary + "': it is not a scheme file (it holds binary data)", false},
-        {text, "quentiva: cannot read '" + text + "': ", true},
+        {text, "quentiva: '" + text + "' is not a Quentiva scheme file: it does not start with [*SCHEME]", false},
         {badMonth, "quentiva: cannot read '" + badMonth + "': \"1=one\" is not a month allocation", true},
     };
     for (const auto& c : cases) {
@@ -464,7 +464,11 @@ TEST_F(QuentivaErrors, FailedCalculationGivesExitCodeOneAndNoOutput) {
         SCOPED_TRACE(command);
         const TRun run = RunTool({command, file});
         EXPECT_EQ(run.Code, 1);
-        EXPECT_EQ(run.Out, "");
+        // check lists what the load found before it reports the failure; the others print nothing.
+        if (std::string(command) == "check")
+            EXPECT_EQ(run.Out.rfind("'" + file + "' loaded: ", 0), 0u) << run.Out;
+        else
+            EXPECT_EQ(run.Out, "");
         EXPECT_EQ(run.Err.rfind(line, 0), 0u) << run.Err;
         EXPECT_EQ(Lines(run.Err).size(), 1u);
     }

@@ -79,7 +79,8 @@ std::string ActionCaption(TQuenAction action) {
 }
 
 std::vector<std::string> ChangedOnLoadingReportLines(const std::vector<std::string>& changedCosts,
-                                                     bool equityTrancheAdded) {
+                                                     bool equityTrancheAdded,
+                                                     const std::vector<std::string>& loadMessages) {
     std::vector<std::string> lines;
     if (!changedCosts.empty()) {
         lines.emplace_back(QuenTexts::BasisChangedHeading);
@@ -89,6 +90,10 @@ std::vector<std::string> ChangedOnLoadingReportLines(const std::vector<std::stri
     if (equityTrancheAdded) {
         if (!lines.empty()) lines.emplace_back();
         lines.emplace_back(EquityTrancheAddedLine);
+    }
+    if (!loadMessages.empty()) {
+        if (!lines.empty()) lines.emplace_back();
+        lines.insert(lines.end(), loadMessages.begin(), loadMessages.end());
     }
     return lines;
 }
@@ -382,7 +387,7 @@ void TQuenManager::ShowChangedCostsReport() {
     std::vector<std::string> costs;
     FScheme->CostGroupManager().GetListOfAllCostsChangedOnLoading(costs);
     const bool equityAdded = FScheme->LoanManager().EquityTrancheAddedOnLoading();
-    const std::vector<std::string> lines = ChangedOnLoadingReportLines(costs, equityAdded);
+    const std::vector<std::string> lines = ChangedOnLoadingReportLines(costs, equityAdded, FScheme->LoadMessages());
     if (!lines.empty()) FPrompts.ShowReport(QuenTexts::ReportCaption, lines);
 }
 

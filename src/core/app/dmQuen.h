@@ -38,9 +38,12 @@ std::string ActionCaption(TQuenAction action);
 
 // The changed-costs report shown after a load: the heading, an empty line and the
 // costs whose basis was changed, then (after an empty line when costs were listed) the
-// note that a default equity tranche was added. Empty when there is nothing to report.
+// note that a default equity tranche was added, then (after an empty line when
+// anything came before) what the load could not take from the file. Empty when there
+// is nothing to report.
 std::vector<std::string> ChangedOnLoadingReportLines(const std::vector<std::string>& changedCosts,
-                                                     bool equityTrancheAdded);
+                                                     bool equityTrancheAdded,
+                                                     const std::vector<std::string>& loadMessages = {});
 
 // A typed template name made safe as a file name: folder separators, ".." and control
 // characters removed, spaces trimmed. An empty result means no name.

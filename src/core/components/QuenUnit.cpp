@@ -302,10 +302,10 @@ void TQuenUnit::GetListOfAllObjectsSensitivityEnabled(TSensitivityObjectList& oL
 
 void TQuenUnit::ScaleCurrencyFields(double factor) {
     SetBuildRate(FBuildRate * factor);
-    if (FCapitalisedValuation)
-        FUnitSalesManager.ScaleCurrencyFieldsForCapValuation(factor);
-    else
-        FUnitSalesManager.ScaleCurrencyFieldsForNonCapValuation(factor);
+    // The ground rent share is always a sum of money, taken off the rent in the new currency.
+    FGroundRentAmount *= factor;
+    FPresalesRent *= factor;
+    FUnitSalesManager.ScaleCurrencyFields(factor);
 }
 
 // ---- Storage ----

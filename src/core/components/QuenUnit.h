@@ -124,7 +124,8 @@ public:
 
     // Appends the unit under "  " + name, then its sale lines.
     void GetListOfAllObjectsSensitivityEnabled(TSensitivityObjectList& oList);
-    // Converts the money inputs to another currency (the build rate and the sale lines).
+    // Converts every money figure to another currency: the build rate (and so the
+    // total), the ground rent share, the stored pre-sale rent and the sale lines.
     void ScaleCurrencyFields(double factor);
 
     // ---- IQuenStorage ----

@@ -1,6 +1,7 @@
 #include "components/QuenUnitManager.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string_view>
 
 #include "foundation/NumberFormat.h"
@@ -276,6 +277,16 @@ std::vector<std::string> TQuenUnitManagerBase::PercentageSteps(int valuesEitherS
     return values;
 }
 
+void TQuenUnitManagerBase::CheckAggregateSteps(int valuesEitherSide, double incrementAmount) {
+    if (valuesEitherSide <= 0) return;
+    CheckSensitivityValuesEitherSide(valuesEitherSide);
+    // The lowest value of the run, as a fraction; -1 (-100%) itself is allowed.
+    const double lowest = -std::fabs(static_cast<double>(valuesEitherSide) * incrementAmount);
+    if (lowest < -1 - 1e-9)
+        throw EQuentivaError(
+            "The step and the number of values take the values below -100%: use a smaller step or fewer values");
+}
+
 void TQuenUnitManagerBase::PrepareObjects(const std::vector<IQuenSensitivity*>& objects, TQuenSensitivityField field,
                                           int valuesEitherSide, double incrementAmount) {
     // Each object steps its own value by the percentage in its slot 2 and keeps slot 1.
@@ -288,6 +299,7 @@ void TQuenUnitManagerBase::PrepareObjects(const std::vector<IQuenSensitivity*>& 
 void TQuenUnitManagerBase::PrepareForSensitivity(TQuenSensitivityField AFieldName, int NumberOfValuesEitherSide,
                                                  double IncrementAmount, TQuenSensitivityType /*IncrementType*/) {
     // The steps of the "all units" items are always percentages.
+    CheckAggregateSteps(NumberOfValuesEitherSide, IncrementAmount);
     CollectSensitivityObjects(AFieldName, FSensitivityObjects);
     FSensitivityValues.clear();
     PrepareObjects(FSensitivityObjects, AFieldName, NumberOfValuesEitherSide, IncrementAmount);
@@ -300,6 +312,9 @@ void TQuenUnitManagerBase::PrepareForSensitivity2Fields(TQuenSensitivityField AF
                                                         double IncrementAmount2,
                                                         TQuenSensitivityType /*IncrementType1*/,
                                                         TQuenSensitivityType /*IncrementType2*/) {
+    // Checked for both before anything is prepared.
+    if (AFieldName1 != sen_NO_FIELD) CheckAggregateSteps(NumberOfValuesEitherSide, IncrementAmount1);
+    CheckAggregateSteps(NumberOfValuesEitherSide, IncrementAmount2);
     CollectSensitivityObjects(AFieldName1, FSensitivityObjects);
     CollectSensitivityObjects(AFieldName2, FSensitivityObjects2);
     FSensitivityValues.clear();

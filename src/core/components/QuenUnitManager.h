@@ -135,6 +135,9 @@ private:
     void PrepareObjects(const std::vector<IQuenSensitivity*>& objects, TQuenSensitivityField field,
                         int valuesEitherSide, double incrementAmount);
     static std::vector<std::string> PercentageSteps(int valuesEitherSide, double incrementAmount);
+    // Refuses steps that would take the aggregate below -100%: each object would stop
+    // at 0 and carry on upward while the aggregate's labels went on down.
+    static void CheckAggregateSteps(int valuesEitherSide, double incrementAmount);
 
     TQuenUnitList FOwnUnits;
     TQuenUnitList* FUnits = &FOwnUnits;

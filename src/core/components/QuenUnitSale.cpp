@@ -65,13 +65,9 @@ void TQuenUnitSale::SetEnteredValue(double value) {
         SetRate(value);
 }
 
-void TQuenUnitSale::ScaleCurrencyFieldsForCapValuation(double factor) { SetRate(FRate * factor); }
-
-void TQuenUnitSale::ScaleCurrencyFieldsForNonCapValuation(double factor) {
-    if (FAdvancedView)
-        SetValuePerUnit(FValuePerUnit * factor);
-    else
-        SetRate(FRate * factor);
+void TQuenUnitSale::ScaleCurrencyFields(double factor) {
+    SetRate(FRate * factor);
+    SetValuePerUnit(FValuePerUnit * factor);
 }
 
 void TQuenUnitSale::AddToFile(TLines& file) const {

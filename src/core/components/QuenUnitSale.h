@@ -49,8 +49,10 @@ public:
     // The line's annual rent (capitalised unit) or value (non-capitalised unit).
     double TotalERV() const;
 
-    void ScaleCurrencyFieldsForCapValuation(double factor);
-    void ScaleCurrencyFieldsForNonCapValuation(double factor);
+    // Converts the line's money to another currency: the rate and the value per unit
+    // both, the one the current view does not show included, so that switching the
+    // view later never brings back a figure in the old currency.
+    void ScaleCurrencyFields(double factor);
 
     // IQuenStorage
     void AddToFile(TLines& file) const override;

@@ -84,12 +84,12 @@ double TQuenUnitSalesManager::TotalERV() const {
     return total;
 }
 
-void TQuenUnitSalesManager::ScaleCurrencyFieldsForCapValuation(double factor) {
-    for (auto& sale : FUnitSales) sale->ScaleCurrencyFieldsForCapValuation(factor);
-}
-
-void TQuenUnitSalesManager::ScaleCurrencyFieldsForNonCapValuation(double factor) {
-    for (auto& sale : FUnitSales) sale->ScaleCurrencyFieldsForNonCapValuation(factor);
+void TQuenUnitSalesManager::ScaleCurrencyFields(double factor) {
+    for (auto& sale : FUnitSales) sale->ScaleCurrencyFields(factor);
+    // Stored and written back only, but money all the same.
+    FGrossValue *= factor;
+    FNetValue *= factor;
+    FPreSalesRent *= factor;
 }
 
 void TQuenUnitSalesManager::GetListOfAllObjectsSensitivityEnabled(TSensitivityObjectList& oList,

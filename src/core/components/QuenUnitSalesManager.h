@@ -57,8 +57,8 @@ public:
     // Sum of the lines' TotalERV in list order, after pushing the basis onto every line again.
     double TotalERV() const;
 
-    void ScaleCurrencyFieldsForCapValuation(double factor);
-    void ScaleCurrencyFieldsForNonCapValuation(double factor);
+    // Converts every line's money and the manager's own stored values to another currency.
+    void ScaleCurrencyFields(double factor);
 
     // Appends every line under "      " + unit name + ": Unit Sale: " + description.
     void GetListOfAllObjectsSensitivityEnabled(TSensitivityObjectList& oList, const std::string& iUnitName);

@@ -557,15 +557,26 @@ void TRepeatedCashflowBuild::BuildCashflow() {
     FBuilder->Run();
 }
 
+std::string TQuenScheme::SitePurchaseAfterEndWarning(int purchaseMonth, int lastMonth) {
+    return "The site purchase is deferred to month " + std::to_string(purchaseMonth) +
+           ", after the last month of the development (month " + std::to_string(lastMonth) +
+           "): it is not in the cashflow";
+}
+
 void TQuenScheme::UpdateCalculation() {
     FstrlCashflowWarnings.clear();
     if (FUpdating || NumberOfUnits() == 0) return;
     if (!CheckLoansAreValid()) FstrlCashflowWarnings.emplace_back(LoanDeferralWarning);
+    // The cashflow has no month to hold such a purchase, so the site is never paid for.
+    if (PurchaseMonth() > TotalNumberOfMonths())
+        FstrlCashflowWarnings.push_back(SitePurchaseAfterEndWarning(PurchaseMonth(), TotalNumberOfMonths()));
     BuildCashflow();
     if (FResidualType == rtFromProfit)
         CalculateSiteValueFromProfit();
     else
         CalculateProfitFromSiteValue();
+    // The residual search's scratch copies are checked through the scheme they serve.
+    if (!FTemporaryObject) CheckFiguresAreFinite();
 }
 
 }  // namespace quentiva

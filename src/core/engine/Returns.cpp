@@ -168,18 +168,18 @@ double TQuenScheme::CalculateNPV() {
     return total;
 }
 
+double TQuenScheme::DCFMonthFlow(const TPaymentTypeTotals& month) {
+    // The site purchase and site costs are added back: what the scheme could pay for the site.
+    return month[cptAll] - month[cptSiteCosts] - month[cptInitialPurchase];
+}
+
 double TQuenScheme::CalculateDCF() {
     UpdateCalculation();
     const double monthly = PeriodRate(0, FDCFRate);
     double total = 0;
-    for (int i = 1; i <= FCashflow->NumberOfPaymentCollections(); ++i) {
-        const TQuenPaymentCollectionPeriod& period = *FCashflow->GetPaymentCollectionForMonth(i);
-        // The site purchase and site costs are added back: what the scheme could pay for the site.
-        const double flow =
-            period.GetTotalForMonth(cptAll) - period.GetTotalForMonth(cptSiteCosts) -
-            period.GetTotalForMonth(cptInitialPurchase);
-        total += flow * PresentValueFactor(monthly, i);
-    }
+    for (int i = 1; i <= FCashflow->NumberOfPaymentCollections(); ++i)
+        total += DCFMonthFlow(FCashflow->GetPaymentCollectionForMonth(i)->GetTotalsForMonth()) *
+                 PresentValueFactor(monthly, i);
     return total;
 }
 

@@ -121,6 +121,13 @@ void TQuenLoanManager::ResetMaxLoansBorrowed() {
     for (const auto& loan : fLoanList) loan->SetMaxLoanBorrowed(0);
 }
 
+void TQuenLoanManager::ScaleCurrencyFields(double factor) {
+    for (auto& loan : fLoanList) {
+        loan->SetMaximumBalance(loan->MaximumBalance() * factor);
+        loan->SetArrangementFeeAmount(loan->ArrangementFeeAmount() * factor);
+    }
+}
+
 void TQuenLoanManager::GetListOfAllObjectsSensitivityEnabled(TSensitivityObjectList& oList) const {
     for (const auto& loan : fLoanList) oList.push_back(TSensitivityObjectEntry{"Loan: " + loan->DisplayName(), loan.get()});
 }

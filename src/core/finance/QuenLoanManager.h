@@ -50,6 +50,8 @@ public:
     bool SplitDebtRatio() const { return FSplitDebtRatio; }
     void ResetRunningTotals();
     void ResetMaxLoansBorrowed();
+    // Converts every loan's money (maximum balance, arrangement fee amount) to another currency.
+    void ScaleCurrencyFields(double factor);
 
     // Appends "Loan: " and the display name of every loan, in list order.
     void GetListOfAllObjectsSensitivityEnabled(TSensitivityObjectList& oList) const;

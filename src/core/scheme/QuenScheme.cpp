@@ -14,6 +14,7 @@
 #include "foundation/NumberFormat.h"
 #include "foundation/PropertyChecks.h"
 #include "foundation/QuentivaError.h"
+#include "storage/LoadReport.h"
 #include "storage/SchemeText.h"
 #include "foundation/TextHelpers.h"
 
@@ -51,15 +52,23 @@ TQuenScheme::TQuenScheme()
       FCostGroupManager(std::make_unique<TQuenCostGroupManager>()),
       FCashflow(std::make_unique<TQuenCashflow>()),
       FLoanManager(std::make_unique<TQuenLoanManager>()) {
+    ResetToNewSchemeDefaults();
+}
+
+void TQuenScheme::ResetToNewSchemeDefaults() {
     FUseSiteValue = true;
     SetUpNewDevelopment();
     // Set directly: a new scheme runs no calculation.
+    FDeferInMonths = 0;
     FResidualType = rtFromProfit;
     FProfitPercentage = 0.15;
+    FProfitAmount = 0;
+    FMetricDimensions = false;
     FDCFRate = 0.08;
     SetInflationRate(0);
     SetInflationFields({});
     FHeadLeaseYearsRemaining = 999;
+    FIsSensitivityCalc = false;
 }
 
 TQuenScheme::~TQuenScheme() = default;
@@ -262,8 +271,11 @@ void TQuenScheme::GetListOfAllObjectsSensitivityEnabled(TSensitivityObjectList& 
 void TQuenScheme::ScaleCurrencyFields(double factor) {
     // Under rtFromProfit the site value is a result and is recalculated anyway.
     if (FResidualType == rtFromSiteValue) SetSiteValue(FSiteValue * factor);
+    // A percentage ground rent is no money.
+    if (FGroundRentAmountType == gratAmount) FGroundRentAmount *= factor;
     FUnitManager->ScaleCurrencyFields(factor);
     FCostGroupManager->ScaleCurrencyFields(factor);
+    FLoanManager->ScaleCurrencyFields(factor);
     UpdateCalculation();
 }
 
@@ -299,7 +311,10 @@ void TQuenScheme::PopulateFromFile(const TSectionList& sections) {
 
     // The ledger refers to the units and loans that the managers are about to replace.
     FCashflow->ClearAllPaymentCollections();
-    SetUpNewDevelopment();
+    // Every property the file lacks takes a new scheme's value, never the value of the
+    // scheme that was open before: a file's figures depend on the file alone.
+    ResetToNewSchemeDefaults();
+    if (TSkippedLineTally::Active()) TSkippedLineTally::NoteSkippedLines(UnreadSectionLines(sections));
     if (!sections.empty()) ReadPublishedProperties(sections.front().Lines, *this);
 
     // A part that fails ends the load; the parts not reached yet are emptied rather
@@ -320,9 +335,31 @@ void TQuenScheme::PopulateFromFile(const TSectionList& sections) {
     FLoanManager->PopulateFromFile(sections);
 }
 
-void TQuenScheme::PopulateFromFile(const TLines& lines) { PopulateFromFile(SplitIntoSections(lines)); }
+namespace {
 
-void TQuenScheme::PopulateFromFile(TLines&& lines) { PopulateFromFile(SplitIntoSections(std::move(lines))); }
+// Where the scheme text starts; anything but blank lines before its marker refuses it.
+std::size_t CheckedSchemeTextStart(const TLines& lines) {
+    const auto start = SchemeTextStart(lines);
+    if (!start) throw EQuentivaError("The scheme text does not start with [*SCHEME]");
+    return *start;
+}
+
+}  // namespace
+
+void TQuenScheme::PopulateFromFile(const TLines& lines) {
+    const std::size_t start = CheckedSchemeTextStart(lines);
+    if (start == 0) {
+        PopulateFromFile(SplitIntoSections(lines));
+        return;
+    }
+    PopulateFromFile(SplitIntoSections(TLines(lines.begin() + static_cast<std::ptrdiff_t>(start), lines.end())));
+}
+
+void TQuenScheme::PopulateFromFile(TLines&& lines) {
+    const std::size_t start = CheckedSchemeTextStart(lines);
+    lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(start));
+    PopulateFromFile(SplitIntoSections(std::move(lines)));
+}
 
 TLines TQuenScheme::SaveToLines() const {
     TLines lines;
@@ -339,6 +376,7 @@ void TQuenScheme::LoadFromFile(const std::string& fileName) {
     TLines lines;
     try {
         lines = ReadLinesFromFile(fileName);
+        if (!SchemeTextStart(lines)) throw EQuentivaError(NotASchemeFileMessage(fileName));
     } catch (...) {
         // Nothing was changed; the scheme is recalculated as it stands.
         FinishLoad(nullptr, std::current_exception());
@@ -350,9 +388,14 @@ void TQuenScheme::LoadFromFile(const std::string& fileName) {
 
 void TQuenScheme::LoadLines(const TLines& lines, const std::string* currency) {
     FUpdating = true;
+    FLoadMessages.clear();
     std::exception_ptr loadError;
     try {
+        // What the file lacks or holds in excess is loaded as decided, and said.
+        for (const auto& end : MissingEndMarkers(lines)) FLoadMessages.push_back(FileEndsBeforeMessage(end));
+        TSkippedLineTally skipped;
         PopulateFromFile(lines);
+        if (skipped.Count() > 0) FLoadMessages.push_back(UnreadLinesMessage(skipped.Count()));
     } catch (...) {
         loadError = std::current_exception();
     }

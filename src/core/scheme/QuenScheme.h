@@ -109,6 +109,10 @@ public:
     // While true, UpdateCalculation does nothing.
     bool Updating() const { return FUpdating; }
     void SetUpdating(bool value) { FUpdating = value; }
+    // What the last load from a file or from lines could not take from it (end markers
+    // the file lacks, lines the reader skipped), one message per line; empty when the
+    // file was read whole.
+    const std::vector<std::string>& LoadMessages() const { return FLoadMessages; }
     // Warnings of the last calculation, one per line.
     std::vector<std::string>& CashflowWarnings() { return FstrlCashflowWarnings; }
     const std::vector<std::string>& CashflowWarnings() const { return FstrlCashflowWarnings; }
@@ -151,7 +155,9 @@ public:
     void GetListOfAllObjectsSensitivityEnabled(TSensitivityObjectList& list);
 
     // ---- Other operations ----
-    // Converts the money inputs to another currency and recalculates; loans are not scaled.
+    // Converts every money figure to another currency and recalculates: the site value
+    // where it is an input, a ground rent given as an amount, the units (ground rent
+    // shares and stored rents included), the fixed costs and the loans' sums.
     void ScaleCurrencyFields(double factor);
     // False as soon as one loan is deferred until the first sale month or later.
     bool CheckLoansAreValid() const;
@@ -161,8 +167,9 @@ public:
 
     // ---- Storage ----
     void AddToFile(TLines& file) const override;
-    // Reads the scheme from a file's sections: resets the new-development fields, reads
-    // the first section's lines, then the three managers. Updating is set meanwhile.
+    // Reads the scheme from a file's sections: resets every property to a new scheme's
+    // value, reads the first section's lines, then the three managers. Updating is set
+    // meanwhile.
     void PopulateFromFile(const TSectionList& sections) override;
     void PopulateFromFile(const TLines& lines);
     // The same, taking the lines' texts over instead of copying them.
@@ -175,7 +182,8 @@ public:
     // Writes the file, replacing any old one atomically.
     void SaveToFile(const std::string& fileName) const;
     // Reads the file, applies its "Currency=" line to the process and recalculates; an
-    // error reaches the caller after the recalculation, with what was read kept.
+    // error reaches the caller after the recalculation, with what was read kept. A file
+    // with anything but blank lines before its "[*SCHEME]" line is refused unchanged.
     void LoadFromFile(const std::string& fileName);
 
     // =====================================================================
@@ -192,6 +200,13 @@ public:
     double CalculateIRR() const;
     double CalculateNPV();
     double CalculateDCF();
+    // A month's cashflow with the site purchase and site costs added back, as the
+    // discounted-cashflow site value counts it.
+    static double DCFMonthFlow(const TPaymentTypeTotals& month);
+    // Raises EQuentivaError naming the first figure of the calculation that is not a
+    // finite number: a month's entries or loan balances, the results, the values, the
+    // net present and discounted-cashflow values.
+    void CheckFiguresAreFinite() const;
     // Profit as a number of percent of the gross development value.
     double ProfitOnGDV() const;
     std::string ProfitOnGDVAsFormattedString() const;
@@ -201,9 +216,14 @@ public:
     double FindLowerSiteValueBound(TQuenScheme& scratch) const;
     static constexpr const char* SiteValueNotSolvedWarning =
         "The site value could not be solved for the required profit within 50 trials";
+    // The warning of a site purchase deferred past the last month of the cashflow.
+    static std::string SitePurchaseAfterEndWarning(int purchaseMonth, int lastMonth);
     // ===================== end of calculation operations =================
 
 private:
+    // Every persisted property as a new scheme has it (the new-development fields, the
+    // residual inputs, the deferral, inflation, dimensions, the sensitivity mark).
+    void ResetToNewSchemeDefaults();
     // The load steps shared by file and memory loads; `currency` is applied when not null.
     void LoadLines(const TLines& lines, const std::string* currency);
     // Ends a load: clears Updating, applies the currency, recalculates, then passes on
@@ -241,6 +261,7 @@ private:
     bool FTemporaryObject = false;
     bool FUpdating = false;
     std::vector<std::string> FstrlCashflowWarnings;
+    std::vector<std::string> FLoadMessages;
     // The residual search's scratch copy, refilled by every search; kept so that its
     // ledger's storage serves the next search too.
     std::unique_ptr<TQuenScheme> FResidualScratch;

@@ -219,6 +219,12 @@ TSensitivityDM::TCombinationResult TSensitivityDM::CalculateCombination(TQuenSch
         }
         object1->ChangeToSensitivityValue(i);
         scheme.UpdateCalculation();
+        // A site value the search did not find is no result, whatever figure it left.
+        const auto& warnings = scheme.CashflowWarnings();
+        if (std::find(warnings.begin(), warnings.end(), TQuenScheme::SiteValueNotSolvedWarning) != warnings.end()) {
+            r.Error = TQuenScheme::SiteValueNotSolvedWarning;
+            return r;
+        }
         r.SiteValue = scheme.SiteValue();
         r.ProfitAmount = scheme.ProfitAmount();
         r.ProfitPercentage = scheme.ProfitPercentage();

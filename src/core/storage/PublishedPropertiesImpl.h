@@ -1,9 +1,12 @@
 #pragma once
 // Template part of the generic property reader (included by PublishedProperties.h).
+#include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <unordered_map>
 #include <vector>
+
+#include "storage/LoadReport.h"
 
 namespace quentiva {
 
@@ -50,6 +53,17 @@ const std::vector<std::size_t>& FirstRowOfName() {
     return rows;
 }
 
+// Whether a line the table has no row for is the encoded companion ("Name.Encoded=")
+// of one of its properties, read together with that property's own line.
+template <class T>
+bool IsEncodedCompanionLine(std::string_view name) {
+    constexpr std::string_view suffix = ".Encoded";
+    if (name.size() <= suffix.size() || !SameText(name.substr(name.size() - suffix.size()), suffix)) return false;
+    const std::string_view base = name.substr(0, name.size() - suffix.size());
+    const auto& table = T::PublishedProperties();
+    return std::any_of(table.begin(), table.end(), [base](const auto& p) { return SameText(p.Name, base); });
+}
+
 }  // namespace detail
 
 template <class T>
@@ -66,7 +80,10 @@ void ReadPublishedProperties(const TLines& lines, T& object) {
     for (std::size_t l = 0; l < lines.size(); ++l) {
         const std::string_view line = lines[l];
         const auto eq = line.find('=');
-        if (eq == std::string_view::npos || eq == 0) continue;
+        if (eq == std::string_view::npos || eq == 0) {
+            if (line.find_first_not_of(" \t") != std::string_view::npos) TSkippedLineTally::NoteSkippedLine();
+            continue;
+        }
         const std::string_view name = line.substr(0, eq);
         std::size_t row = table.size();
         if (nextRow < table.size() && SameText(table[nextRow].Name, name)) {
@@ -79,7 +96,10 @@ void ReadPublishedProperties(const TLines& lines, T& object) {
                 }
             }
         }
-        if (row == table.size()) continue;
+        if (row == table.size()) {
+            if (!detail::IsEncodedCompanionLine<T>(name)) TSkippedLineTally::NoteSkippedLine();
+            continue;
+        }
         nextRow = row + 1;
         const std::size_t position = firstRow[row];
         const auto& property = table[position];
@@ -91,11 +111,15 @@ void ReadPublishedProperties(const TLines& lines, T& object) {
             else
                 slot.emplace(std::nullopt);
         }
-        if (!slot->has_value()) continue;
+        if (!slot->has_value()) {
+            TSkippedLineTally::NoteSkippedLine();
+            continue;
+        }
         try {
             property.Set(object, **slot);
         } catch (const std::exception&) {
             // A value the setter refuses is skipped like any line that cannot be applied.
+            TSkippedLineTally::NoteSkippedLine();
         }
     }
 }

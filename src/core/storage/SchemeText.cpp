@@ -5,8 +5,12 @@
 #include <unistd.h>
 
 #include <array>
+#include <cctype>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstring>
+#include <mutex>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -169,6 +173,22 @@ TSectionList SplitIntoSections(TLines&& lines) {
     return sections;
 }
 
+std::optional<std::size_t> SchemeTextStart(const TLines& lines) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::string_view line = lines[i];
+        while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+        while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
+        if (line.empty()) continue;
+        if (SameText(line, "[*SCHEME]")) return i;
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::string NotASchemeFileMessage(std::string_view fileName) {
+    return "'" + std::string(fileName) + "' is not a Quentiva scheme file: it does not start with [*SCHEME]";
+}
+
 std::string Windows1252ToUtf8(std::string_view text) {
     std::string out;
     out.reserve(text.size());
@@ -248,16 +268,75 @@ std::string ReadFileBytes(const std::string& fileName) {
 
 TLines ReadLinesFromFile(const std::string& fileName) { return LinesFromBytes(ReadFileBytes(fileName)); }
 
-void WriteFileBytesAtomically(const std::string& fileName, std::string_view bytes) {
+namespace {
+
+// A file-size limit must end a save with a message, not end the program: with the
+// signal ignored, the write that goes past the limit fails with EFBIG instead.
+void IgnoreFileSizeSignal() {
+    static std::once_flag once;
+    std::call_once(once, [] { std::signal(SIGXFSZ, SIG_IGN); });
+}
+
+// The temporary files this writer leaves beside a file when a save is killed:
+// "." + name + "." + six letters or digits (mkstemp's pattern).
+bool IsOwnTemporaryName(std::string_view entry, std::string_view target) {
+    if (entry.size() != target.size() + 8 || entry[0] != '.' || entry.substr(1, target.size()) != target ||
+        entry[target.size() + 1] != '.')
+        return false;
+    for (char c : entry.substr(target.size() + 2))
+        if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+    return true;
+}
+
+// Removes the writer's own temporary files of `target` older than a day (a save still
+// running elsewhere is younger); every other file is left alone.
+void RemoveStaleTemporaryFiles(const std::filesystem::path& folder, const std::string& target) {
     namespace fs = std::filesystem;
     std::error_code ec;
+    const auto now = fs::file_time_type::clock::now();
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code fileError;
+        if (!IsOwnTemporaryName(it->path().filename().string(), target)) continue;
+        if (!fs::is_regular_file(it->symlink_status(fileError)) || fileError) continue;
+        const auto written = it->last_write_time(fileError);
+        if (fileError) continue;
+        if (std::chrono::duration<double>(now - written).count() > StaleTemporaryFileSeconds)
+            fs::remove(it->path(), fileError);  // a file that cannot go stays; the save goes on
+    }
+}
+
+}  // namespace
+
+void CheckSchemeFileLimits(const std::string& fileName, std::size_t lineCount, std::size_t byteCount) {
+    if (lineCount > MaxSchemeFileLines)
+        throw EQuentivaError("Cannot save file \"" + fileName + "\": the scheme needs " + std::to_string(lineCount) +
+                             " lines, more than the " + std::to_string(MaxSchemeFileLines) +
+                             " a scheme file may hold, so it could not be opened again");
+    if (byteCount > MaxSchemeFileBytes)
+        throw EQuentivaError("Cannot save file \"" + fileName + "\": the scheme needs " + std::to_string(byteCount) +
+                             " bytes, more than the " + std::to_string(MaxSchemeFileBytes) +
+                             " a scheme file may hold, so it could not be opened again");
+}
+
+void WriteFileBytesAtomically(const std::string& fileName, std::string_view bytes) {
+    namespace fs = std::filesystem;
+    IgnoreFileSizeSignal();
+    const auto refuse = [&fileName](const std::string& why) {
+        return EQuentivaError("Cannot save file \"" + fileName + "\": " + why);
+    };
+    std::error_code ec;
     fs::path target(fileName);
-    // Replace what a link points to, not the link itself.
+    // Replace what a link points to, not the link itself; a link that leads nowhere
+    // would be replaced by a plain file, so it is refused.
     if (fs::is_symlink(target, ec)) {
         const fs::path resolved = fs::canonical(target, ec);
-        if (!ec) target = resolved;
+        if (ec) {
+            if (ec == std::errc::too_many_symbolic_link_levels) throw refuse("it is a link that leads round in a loop");
+            throw refuse("it is a link to a file that does not exist");
+        }
+        target = resolved;
     }
-    if (target.filename().empty()) throw EQuentivaError("Cannot save file \"" + fileName + "\": no file name");
+    if (target.filename().empty()) throw refuse("no file name");
     fs::path folder = target.parent_path();
     if (folder.empty()) folder = ".";
 
@@ -265,19 +344,26 @@ void WriteFileBytesAtomically(const std::string& fileName, std::string_view byte
     struct stat existing {};
     const bool exists = ::stat(target.c_str(), &existing) == 0;
     if (exists) {
-        if (!S_ISREG(existing.st_mode))
-            throw EQuentivaError("Cannot save file \"" + fileName + "\": it is not a plain file");
+        if (!S_ISREG(existing.st_mode)) throw refuse("it is not a plain file");
+        // Replacing needs only the folder's permission: the file's own is honoured here.
+        if ((existing.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0)
+            throw EQuentivaError("'" + fileName + "' is read-only");
+        // Replacing would leave the file's other names with the old content.
+        if (existing.st_nlink > 1)
+            throw refuse("it has " + std::to_string(existing.st_nlink - 1) +
+                         " other name(s) (hard links) that saving would separate from it; save it under a new name");
         mode = existing.st_mode & 07777;
     }
+    RemoveStaleTemporaryFiles(folder, target.filename().string());
 
     std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
     const int fd = ::mkstemp(pattern.data());
-    if (fd < 0) throw EQuentivaError("Cannot save file \"" + fileName + "\": " + SystemMessage(errno));
+    if (fd < 0) throw refuse(SystemMessage(errno));
     const std::string temporary = pattern;
     auto fail = [&](int error) {
         ::close(fd);
         ::unlink(temporary.c_str());
-        throw EQuentivaError("Cannot save file \"" + fileName + "\": " + SystemMessage(error));
+        throw refuse(SystemMessage(error));
     };
     std::size_t written = 0;
     while (written < bytes.size()) {
@@ -300,12 +386,12 @@ void WriteFileBytesAtomically(const std::string& fileName, std::string_view byte
     if (::close(fd) != 0) {
         const int error = errno;
         ::unlink(temporary.c_str());
-        throw EQuentivaError("Cannot save file \"" + fileName + "\": " + SystemMessage(error));
+        throw refuse(SystemMessage(error));
     }
     if (::rename(temporary.c_str(), target.c_str()) != 0) {
         const int error = errno;
         ::unlink(temporary.c_str());
-        throw EQuentivaError("Cannot save file \"" + fileName + "\": " + SystemMessage(error));
+        throw refuse(SystemMessage(error));
     }
     // Make the rename itself durable; a folder that cannot be synced is no error.
     const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
@@ -316,7 +402,11 @@ void WriteFileBytesAtomically(const std::string& fileName, std::string_view byte
 }
 
 void WriteLinesToFile(const std::string& fileName, const TLines& lines) {
-    WriteFileBytesAtomically(fileName, BytesFromLines(lines));
+    // A file the reader would refuse is never written, and the old one stays.
+    CheckSchemeFileLimits(fileName, lines.size(), 0);
+    const std::string bytes = BytesFromLines(lines);
+    CheckSchemeFileLimits(fileName, lines.size(), bytes.size());
+    WriteFileBytesAtomically(fileName, bytes);
 }
 
 }  // namespace quentiva

@@ -3,6 +3,7 @@
 // file's bytes into lines, encoding lines into bytes, and reading and replacing files.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,13 @@ TSectionList SplitIntoSections(const TLines& lines);
 // The same, taking the lines' texts over instead of copying them.
 TSectionList SplitIntoSections(TLines&& lines);
 
+// The position of the "[*SCHEME]" line that a scheme text starts with once its
+// leading blank lines are passed over; nullopt when anything else comes first (or
+// nothing does).
+std::optional<std::size_t> SchemeTextStart(const TLines& lines);
+// "'<file>' is not a Quentiva scheme file: it does not start with [*SCHEME]"
+std::string NotASchemeFileMessage(std::string_view fileName);
+
 // Decodes file content into UTF-8 lines: a UTF-8 or UTF-16 (LE/BE) byte-order mark
 // selects that encoding, otherwise Windows-1252. Lines end at CRLF, LF or CR; a final
 // line break does not start another line. Undecodable sequences become U+FFFD.
@@ -44,10 +52,24 @@ bool FitsWindows1252(std::string_view utf8);
 std::string ReadFileBytes(const std::string& fileName);
 TLines ReadLinesFromFile(const std::string& fileName);
 
-// Replaces the file atomically: the content goes to a temporary file in the same
-// folder, is flushed to disk and renamed over the old file. On any failure the old
-// file is left as it was, the temporary file is removed and EQuentivaError is raised.
+// A temporary file of a save older than this is a left-over of a save that was killed.
+inline constexpr double StaleTemporaryFileSeconds = 24 * 60 * 60;
+
+// Raises EQuentivaError naming the file when content of that many lines or bytes
+// would be refused by the reader (MaxSchemeFileLines, MaxSchemeFileBytes).
+void CheckSchemeFileLimits(const std::string& fileName, std::size_t lineCount, std::size_t byteCount);
+
+// Replaces the file atomically: the content goes to a temporary file
+// (".NAME.XXXXXX") in the same folder, is flushed to disk and renamed over the old
+// file. A link is followed to the file it names and that file is replaced, keeping its
+// permissions. Refused before anything is written: a file that is read-only ("'x' is
+// read-only"), one with other names (hard links) that a replacement would separate
+// from it, a link that leads nowhere or round in a loop, anything but a plain file.
+// The writer's own temporary files of the same name older than a day are removed
+// first. On any failure the old file is left as it was, the temporary file is removed
+// and EQuentivaError is raised; a file-size limit is such a failure, not a signal.
 void WriteFileBytesAtomically(const std::string& fileName, std::string_view bytes);
+// The same for a scheme file's lines, refused when the reader could not read it back.
 void WriteLinesToFile(const std::string& fileName, const TLines& lines);
 
 }  // namespace quentiva

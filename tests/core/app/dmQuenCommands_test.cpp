@@ -352,8 +352,9 @@ TEST_F(QuenCommandsTest, NewDevelopmentAsksThenLoadsTheDefaultTemplate) {
     EXPECT_EQ(m.Scheme().StartDate(), Clock);
     EXPECT_EQ(m.CurrentFileName(), "");
     EXPECT_EQ(m.LastSave(), Clock);
-    // The template has no deferral line and the scheme object is reused.
-    EXPECT_EQ(m.Scheme().DeferInMonths(), 3);
+    // The template has no deferral line: a new development starts without one, whatever
+    // the scheme open before had.
+    EXPECT_EQ(m.Scheme().DeferInMonths(), 0);
     EXPECT_FALSE(m.IsSaveNeeded());
     EXPECT_TRUE(Prompts.AllAnswersUsed());
     const auto& chooser = Prompts.Log().back();

@@ -88,30 +88,23 @@ TEST_F(UnitSaleTest, CreateDefaults) {
     EXPECT_EQ(sale.DisplayName(), "Ground floor");
 }
 
-TEST_F(UnitSaleTest, CurrencyScalingByValuationRule) {
+TEST_F(UnitSaleTest, CurrencyScalingScalesBothMoneyFiguresWhateverTheView) {
+    // The figure the view does not show is scaled too, so that switching the view later
+    // never brings back a figure in the old currency.
     struct TCase {
-        bool Capitalised;  // which rule the unit chooses
+        bool Capitalised;
         bool Advanced;
-        double ExpectedRate;
-        double ExpectedPerUnit;
     };
-    const TCase cases[] = {
-        {true, false, 40, 1000},
-        {true, true, 40, 1000},    // the capitalised rule always scales the rate
-        {false, false, 40, 1000},  // standard view: the price per area
-        {false, true, 20, 2000},   // per-unit view: the value per unit
-    };
+    const TCase cases[] = {{true, false}, {true, true}, {false, false}, {false, true}};
     for (const auto& c : cases) {
         TQuenUnitSale sale;
         sale.SetRate(20);
         sale.SetValuePerUnit(1000);
+        sale.SetParentUnitCapitalised(c.Capitalised);
         sale.SetAdvancedView(c.Advanced);
-        if (c.Capitalised)
-            sale.ScaleCurrencyFieldsForCapValuation(2);
-        else
-            sale.ScaleCurrencyFieldsForNonCapValuation(2);
-        EXPECT_DOUBLE_EQ(sale.Rate(), c.ExpectedRate);
-        EXPECT_DOUBLE_EQ(sale.ValuePerUnit(), c.ExpectedPerUnit);
+        sale.ScaleCurrencyFields(2);
+        EXPECT_DOUBLE_EQ(sale.Rate(), 40) << c.Capitalised << c.Advanced;
+        EXPECT_DOUBLE_EQ(sale.ValuePerUnit(), 2000) << c.Capitalised << c.Advanced;
     }
 }
 

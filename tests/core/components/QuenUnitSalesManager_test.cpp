@@ -101,14 +101,21 @@ TEST_F(UnitSalesManagerTest, ScalingAppliesToEveryLine) {
     perUnit.SetRate(10);
     perUnit.SetValuePerUnit(100);
     perUnit.SetAdvancedView(true);
-    manager.ScaleCurrencyFieldsForNonCapValuation(3);
+    manager.SetGrossValue(1000);
+    manager.SetNetValue(900);
+    manager.SetPreSalesRent(50);
+    manager.ScaleCurrencyFields(3);
     EXPECT_DOUBLE_EQ(manager.GetUnitSale(0).Rate(), 30);
-    EXPECT_DOUBLE_EQ(perUnit.Rate(), 10);
+    EXPECT_DOUBLE_EQ(perUnit.Rate(), 30);
     EXPECT_DOUBLE_EQ(perUnit.ValuePerUnit(), 300);
-    manager.ScaleCurrencyFieldsForCapValuation(0.5);
+    // The manager's stored values are money too.
+    EXPECT_DOUBLE_EQ(manager.GrossValue(), 3000);
+    EXPECT_DOUBLE_EQ(manager.NetValue(), 2700);
+    EXPECT_DOUBLE_EQ(manager.PreSalesRent(), 150);
+    manager.ScaleCurrencyFields(0.5);
     EXPECT_DOUBLE_EQ(manager.GetUnitSale(0).Rate(), 15);
-    EXPECT_DOUBLE_EQ(perUnit.Rate(), 5);
-    EXPECT_DOUBLE_EQ(perUnit.ValuePerUnit(), 300);
+    EXPECT_DOUBLE_EQ(perUnit.Rate(), 15);
+    EXPECT_DOUBLE_EQ(perUnit.ValuePerUnit(), 150);
 }
 
 TEST_F(UnitSalesManagerTest, SensitivityEntriesOfTheLines) {

@@ -495,11 +495,12 @@ TEST_F(UnitTest, CurrencyScaling) {
         unit.ScaleCurrencyFields(2);
         EXPECT_DOUBLE_EQ(unit.BuildRate(), 200);
         EXPECT_DOUBLE_EQ(unit.BuildTotal(), 200000);
-        EXPECT_DOUBLE_EQ(unit.GroundRentAmount(), 500);
-        EXPECT_DOUBLE_EQ(unit.PresalesRent(), 700);
-        // Capitalised: the rents; otherwise the per-unit values of the per-unit view.
-        EXPECT_DOUBLE_EQ(sale.Rate(), capitalised ? 40 : 20);
-        EXPECT_DOUBLE_EQ(sale.ValuePerUnit(), capitalised ? 3000 : 6000);
+        // The ground rent share and the stored pre-sale rent are money as well.
+        EXPECT_DOUBLE_EQ(unit.GroundRentAmount(), 1000);
+        EXPECT_DOUBLE_EQ(unit.PresalesRent(), 1400);
+        // Both figures of a sale line, the one its view shows and the other.
+        EXPECT_DOUBLE_EQ(sale.Rate(), 40);
+        EXPECT_DOUBLE_EQ(sale.ValuePerUnit(), 6000);
     }
 }
 

@@ -430,7 +430,7 @@ TEST(QuenScheme, ScaleCurrencyFields) {
         scheme.ScaleCurrencyFields(1.25);
         EXPECT_EQ(scheme.SiteValue(), type == rtFromSiteValue ? 250000 : 200000);
     }
-    // Units and costs are scaled, loans are not; the scheme is recalculated.
+    // Units, costs and the loans' sums are scaled; the scheme is recalculated.
     TQuenScheme scheme;
     TQuenUnit& unit = AddUnit(scheme, {1, 10, 11, 1});
     unit.SetGrossArea(1000);
@@ -448,7 +448,7 @@ TEST(QuenScheme, ScaleCurrencyFields) {
     EXPECT_DOUBLE_EQ(unit.BuildRate(), 125);
     EXPECT_DOUBLE_EQ(unit.BuildTotal(), 125000);
     EXPECT_DOUBLE_EQ(cost->Amount(), 5000);
-    EXPECT_EQ(loan->MaximumBalance(), 40000);
+    EXPECT_EQ(loan->MaximumBalance(), 50000);
     EXPECT_TRUE(scheme.CashflowWarnings().empty());
 }
 

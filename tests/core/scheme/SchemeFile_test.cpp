@@ -169,7 +169,8 @@ TEST(SchemeFileExamples, DefaultTemplateLoadsAsTheBuiltInScheme) {
     EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), std::count(bytes.begin(), bytes.end(), '\r'));
 
     TQuenScheme scheme;
-    // Properties the older file lacks keep the values of the scheme loaded before.
+    // Properties the older file lacks take a new scheme's values, not those of the
+    // scheme loaded before.
     scheme.SetDeferInMonths(4);
     scheme.SetIsSensitivityCalc(true);
     scheme.SetSchemeName("Previous");
@@ -178,9 +179,9 @@ TEST(SchemeFileExamples, DefaultTemplateLoadsAsTheBuiltInScheme) {
     scheme.LoadFromFile(ExampleFile("DefaultTemplate_UK_VAT_20.qvt"));
     EXPECT_EQ(CurrentFormatSettings().CurrencyString, "kr");
     EXPECT_FALSE(scheme.Updating());
-    EXPECT_EQ(scheme.DeferInMonths(), 4);
-    EXPECT_TRUE(scheme.IsSensitivityCalc());
-    // ...while the new-development fields are reset first.
+    EXPECT_EQ(scheme.DeferInMonths(), 0);
+    EXPECT_FALSE(scheme.IsSensitivityCalc());
+    // ...the new-development fields included.
     EXPECT_GE(scheme.StartDate(), before);
     EXPECT_EQ(scheme.HeadLeaseYearsRemaining(), 999);
     EXPECT_EQ(scheme.SchemeName(), "New Development");
@@ -824,7 +825,7 @@ TEST(SchemeFileLoad, DamagedFilesLoadOrRaiseOnlyTheSchemeError) {
     EXPECT_GT(refused, 0);
 }
 
-TEST(SchemeFileLoad, ReadingIntoTheSameSchemeKeepsPropertiesTheFileLacks) {
+TEST(SchemeFileLoad, ReadingIntoTheSameSchemeGivesPropertiesTheFileLacksANewSchemesValues) {
     TQuenScheme scheme;
     scheme.SetResidualType(rtFromSiteValue);
     scheme.SetProfitPercentage(0.3);
@@ -835,10 +836,10 @@ TEST(SchemeFileLoad, ReadingIntoTheSameSchemeKeepsPropertiesTheFileLacks) {
                     "[*SCHEME_END]"};
     scheme.LoadFromLines(lines);
     EXPECT_EQ(scheme.SchemeName(), "Minimal");
-    EXPECT_EQ(scheme.ResidualType(), rtFromSiteValue);
-    EXPECT_EQ(scheme.ProfitPercentage(), 0.3);
-    EXPECT_EQ(scheme.InflationRate(), 0.04);
-    EXPECT_EQ(scheme.DeferInMonths(), 5);
+    EXPECT_EQ(scheme.ResidualType(), rtFromProfit);
+    EXPECT_EQ(scheme.ProfitPercentage(), 0.15);
+    EXPECT_EQ(scheme.InflationRate(), 0);
+    EXPECT_EQ(scheme.DeferInMonths(), 0);
 }
 
 }  // namespace

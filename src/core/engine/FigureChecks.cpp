@@ -1,0 +1,65 @@
+// The check that ends every calculation: a figure that is not a finite number (an
+// overflow from absurd rates or amounts) is a failure with a message naming it, never
+// a result shown or recorded as if it were one.
+#include <array>
+#include <cmath>
+#include <string>
+#include <string_view>
+
+#include "components/ZEBValuationsLib.h"
+#include "foundation/QuentivaError.h"
+#include "scheme/QuenScheme.h"
+
+namespace quentiva {
+
+namespace {
+
+// What each payment type holds, as a message names it.
+constexpr std::array<std::string_view, CashflowPaymentTypeCount> PaymentTypeWords = {
+    "cashflow",      "build cost",          "debt principal",       "debt interest",
+    "sale proceeds", "additional build cost", "site cost",          "sale cost",
+    "site purchase", "fixed cost",          "equity principal",     "equity interest",
+    "pre-sale rent", "pre-sale rent cost",  "build and additional build cost", "miscellaneous cost"};
+
+[[noreturn]] void NotFinite(const std::string& figure) {
+    throw EQuentivaError(figure + " is not a finite number: check the scheme's rates and amounts");
+}
+
+void Check(double value, const char* figure) {
+    if (!std::isfinite(value)) NotFinite(figure);
+}
+
+}  // namespace
+
+void TQuenScheme::CheckFiguresAreFinite() const {
+    const double monthlyRate = PeriodRate(0, FDCFRate);
+    double npv = 0;
+    double dcf = 0;
+    for (int m = 1; m <= FCashflow->NumberOfPaymentCollections(); ++m) {
+        const TQuenPaymentCollectionPeriod& period = *FCashflow->GetPaymentCollectionForMonth(m);
+        const TPaymentTypeTotals totals = period.GetTotalsForMonth();
+        for (int t = 0; t < CashflowPaymentTypeCount; ++t)
+            if (!std::isfinite(totals[static_cast<std::size_t>(t)]))
+                NotFinite("The " + std::string(PaymentTypeWords[static_cast<std::size_t>(t)]) + " of month " +
+                          std::to_string(m));
+        if (!std::isfinite(period.TotalLoanBalance()))
+            NotFinite("The loan balance of month " + std::to_string(m));
+        if (!std::isfinite(period.TotalEquityBalance()))
+            NotFinite("The equity balance of month " + std::to_string(m));
+        const double factor = PresentValueFactor(monthlyRate, m);
+        npv += totals[cptAll] * factor;
+        dcf += DCFMonthFlow(totals) * factor;
+    }
+    Check(FSiteValue, "The site value");
+    Check(FProfitAmount, "The profit");
+    Check(FProfitPercentage, "The profit on cost");
+    Check(FUnitManager->GetTotalGrossValue(), "The gross development value");
+    Check(FUnitManager->GetTotalNetValue(), "The net development value");
+    Check(ProfitOnGDV(), "The profit on gross development value");
+    // The rate is shown as a number of percent.
+    Check(FDCFRate * 100, "The discount rate");
+    Check(npv, "The net present value");
+    Check(dcf, "The discounted-cashflow value");
+}
+
+}  // namespace quentiva

@@ -1,0 +1,167 @@
+// The quentiva command on files that are damaged, hostile or merely unusual: what it
+// says about them and what exit code it ends with. The built binary is run on copies
+// of the example schemes changed here.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <regex>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "support/TempFolder.h"
+
+extern char** environ;
+
+namespace quentiva {
+namespace {
+
+using testing::ReadWholeFile;
+using testing::TTempFolder;
+using testing::WriteWholeFile;
+
+const std::string Cli = QUENTIVA_CLI_PATH;
+const std::string TestData = std::string(QUENTIVA_EXAMPLES_DIR) + "/TestData.qvd";
+
+struct TRun {
+    int Code = -1;
+    std::string Out;
+    std::string Err;
+};
+
+// Runs the tool under the C locale (en_GB figures), its output caught in files.
+TRun RunTool(const std::vector<std::string>& args) {
+    const TTempFolder folder;
+    const std::string outFile = folder.File("stdout"), errFile = folder.File("stderr");
+    std::vector<std::string> argvText{Cli};
+    argvText.insert(argvText.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : argvText) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> envText;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string entry = *e;
+        if (entry.rfind("LC_", 0) == 0 || entry.rfind("LANG", 0) == 0) continue;
+        envText.push_back(entry);
+    }
+    envText.emplace_back("LC_ALL=C");
+    std::vector<char*> envp;
+    for (auto& e : envText) envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, Cli.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) throw std::runtime_error("cannot start " + Cli);
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) throw std::runtime_error("waitpid failed");
+    TRun run;
+    run.Code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    run.Out = ReadWholeFile(outFile);
+    run.Err = ReadWholeFile(errFile);
+    return run;
+}
+
+// The example file with the lines that start with each given name replaced.
+std::string ExampleWith(const std::vector<std::pair<std::string, std::string>>& lines) {
+    std::string text = ReadWholeFile(TestData);
+    for (const auto& [name, value] : lines) {
+        const std::regex line("(^|\n)" + name + "=[^\r\n]*");
+        text = std::regex_replace(text, line, "$1" + name + "=" + value, std::regex_constants::format_first_only);
+    }
+    return text;
+}
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// ---------------------------------------------------------------- site purchase
+
+TEST(QuentivaHardening, CheckAndAppraiseShowASitePurchaseAfterTheLastMonth) {
+    const TTempFolder folder;
+    const std::string file = folder.File("deferred.qvd");
+    WriteWholeFile(file, ExampleWith({{"DeferInMonths", "20"}}));
+    const std::string warning =
+        "  The site purchase is deferred to month 21, after the last month of the development (month 20): it is "
+        "not in the cashflow\n";
+    for (const std::string command : {"check", "appraise"}) {
+        SCOPED_TRACE(command);
+        const TRun run = RunTool({command, file});
+        EXPECT_EQ(run.Code, 0) << run.Err;
+        EXPECT_TRUE(Contains(run.Out, "Warnings:\n" + warning)) << run.Out;
+    }
+}
+
+// ---------------------------------------------------------------- damaged files
+
+TEST(QuentivaHardening, AFileCutShortIsLoadedAndSaysSo) {
+    const TTempFolder folder;
+    const std::string whole = ReadWholeFile(TestData);
+    const std::string file = folder.File("half.qvd");
+    WriteWholeFile(file, whole.substr(0, whole.find("[*COST_END]")));
+    const std::string said =
+        "Warnings:\n"
+        "  The file ends before [*COST_END]: it may be incomplete\n"
+        "  The file ends before [*COST_GROUP_END]: it may be incomplete\n"
+        "  The file ends before [*COST_GROUP_MANAGER_END]: it may be incomplete\n"
+        "  The file ends before [*LOAN_MANAGER_END]: it may be incomplete\n"
+        "  The file ends before [*SCHEME_END]: it may be incomplete\n";
+    for (const std::string command : {"check", "appraise"}) {
+        SCOPED_TRACE(command);
+        const TRun run = RunTool({command, file});
+        EXPECT_EQ(run.Code, 0) << run.Err;
+        EXPECT_TRUE(Contains(run.Out, said)) << run.Out;
+    }
+    const TRun json = RunTool({"appraise", "--json", file});
+    EXPECT_TRUE(Contains(json.Out, "\"loadMessages\": [\n    \"The file ends before [*COST_END]: it may be incomplete\""))
+        << json.Out;
+}
+
+TEST(QuentivaHardening, TextBeforeTheSchemeMarkerRefusesTheFile) {
+    const TTempFolder folder;
+    const std::string file = folder.File("stray.qvd");
+    WriteWholeFile(file, "\xEF\xBB\xBFx" + ReadWholeFile(TestData));
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"check", file}, {"appraise", file}, {"convert", file, folder.File("out.qvd")}}) {
+        SCOPED_TRACE(args.front());
+        const TRun run = RunTool(args);
+        EXPECT_EQ(run.Code, 2);
+        EXPECT_EQ(run.Err, "quentiva: '" + file + "' is not a Quentiva scheme file: it does not start with [*SCHEME]\n");
+    }
+    // Blank lines before the marker are passed over.
+    WriteWholeFile(file, "\r\n\r\n" + ReadWholeFile(TestData));
+    const TRun run = RunTool({"check", file});
+    EXPECT_EQ(run.Code, 0) << run.Err;
+    EXPECT_TRUE(Contains(run.Out, "Warnings: none\n")) << run.Out;
+}
+
+// ---------------------------------------------------------------- figures that are not finite
+
+TEST(QuentivaHardening, AFigureThatIsNotFiniteFailsCheckAfterListingWhatItFound) {
+    const TTempFolder folder;
+    const std::string file = folder.File("rate.qvd");
+    WriteWholeFile(file, ExampleWith({{"DCFRate", "1E308"}, {"DeferInMonths", "25"}}));
+    const std::string error = "quentiva: the calculation of '" + file +
+                              "' failed: The discount rate is not a finite number: check the scheme's rates and "
+                              "amounts\n";
+    const TRun check = RunTool({"check", file});
+    EXPECT_EQ(check.Code, 1);
+    EXPECT_EQ(check.Err, error);
+    // What the load and the calculation found before it failed.
+    EXPECT_TRUE(Contains(check.Out, "'" + file + "' loaded: "));
+    EXPECT_TRUE(Contains(check.Out, "  The site purchase is deferred to month 26")) << check.Out;
+    const TRun appraise = RunTool({"appraise", file});
+    EXPECT_EQ(appraise.Code, 1);
+    EXPECT_EQ(appraise.Out, "");
+    EXPECT_EQ(appraise.Err, error);
+}
+
+}  // namespace
+}  // namespace quentiva
