@@ -57,11 +57,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const TFormatSettings* settings : {&uk, &continental}) {
         for (int type = dtCurrency; type <= dtDateFullWithMonthNames; ++type) {
             for (const TDateFormat dateFormat : {dfLong, dfShort}) {
-                const TEditTextFormat format{static_cast<TDataType>(type), 2, dateFormat, " months", false};
-                Exercise(text, format, *settings);
+                for (const bool optional : {false, true}) {
+                    const TEditTextFormat format{static_cast<TDataType>(type), 2, dateFormat, " months", false, optional};
+                    Exercise(text, format, *settings);
+                }
             }
         }
-        Exercise(text, {dtCurrency, 0, dfLong, "", true}, *settings);
+        Exercise(text, {dtCurrency, 0, dfLong, "", true, false}, *settings);
     }
     return 0;
 }

@@ -28,10 +28,10 @@ bool HasNonZeroDigit(std::string_view text) {
     return std::any_of(text.begin(), text.end(), [](char c) { return c >= '1' && c <= '9'; });
 }
 
-// "#,##0" with the decimals asked for.
-std::string GroupedPattern(int decimals) {
+// "#,##0" with the decimals asked for, forced ("0") or optional ("#").
+std::string GroupedPattern(int decimals, bool optional) {
     std::string pattern = "#,##0";
-    if (decimals > 0) pattern += "." + std::string(static_cast<std::size_t>(decimals), '0');
+    if (decimals > 0) pattern += "." + std::string(static_cast<std::size_t>(decimals), optional ? '#' : '0');
     return pattern;
 }
 
@@ -59,15 +59,16 @@ std::string DateText(TDateTime date, const TEditTextFormat& format, const TForma
 std::optional<std::string> NumberText(double value, const TEditTextFormat& format, const TFormatSettings& settings) {
     if (!std::isfinite(value)) return std::nullopt;
     const int decimals = ClampDecimals(format.DecimalPlaces);
+    const bool optional = format.OptionalDecimals;
     switch (format.DataType) {
         case dtCurrency: {
             TFormatSettings money = settings;
             money.CurrencyDecimals = decimals;
             return FormatCurrency(value, money);
         }
-        case dtNumber: return FormatFloat(GroupedPattern(decimals), value, settings);
-        case dtNumberSuffix: return FormatFloat(GroupedPattern(decimals), value, settings) + format.Suffix;
-        case dtPercentage: return FormatFloat(GroupedPattern(decimals) + "%", value, settings);
+        case dtNumber: return FormatFloat(GroupedPattern(decimals, optional), value, settings);
+        case dtNumberSuffix: return FormatFloat(GroupedPattern(decimals, optional), value, settings) + format.Suffix;
+        case dtPercentage: return FormatFloat(GroupedPattern(decimals, optional) + "%", value, settings);
         default: return std::nullopt;
     }
 }

@@ -28,6 +28,9 @@ struct TEditTextFormat {
     TDateFormat DateFormat = dfLong;
     std::string Suffix;     // appended by dtNumberSuffix
     bool BlankIfZero = false;
+    // Decimals are shown only as far as the number has them ("2.5", "2"): for whole
+    // counts that a typed fraction must reach unrounded (months deferred, lease years).
+    bool OptionalDecimals = false;
 };
 
 struct TFormattedEditText {

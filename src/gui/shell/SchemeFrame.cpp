@@ -102,7 +102,10 @@ TQuenSchemeFrame::TQuenSchemeFrame(TQuenManager& manager, IQuenGuiPrompts& promp
     edStartDate = zebEdit("edStartDate", "Projected Start Date", dtDateFull, 0);
     grid->addWidget(caption("Projected Start Date"), row, 0);
     grid->addWidget(edStartDate, row++, 1);
-    edDefer = zebEdit("edDefer", "Defer Purchase", dtNumberSuffix, 0);
+    // Whole months and years, but a typed fraction reaches the rounding unrounded
+    // (2.5 months is 2, 99.9 years is 99): decimals show only when typed.
+    edDefer = zebEdit("edDefer", "Defer Purchase", dtNumberSuffix, 2);
+    edDefer->SetOptionalDecimals(true);
     edDefer->SetSuffix("m");
     grid->addWidget(caption("Defer Purchase"), row, 0);
     grid->addWidget(edDefer, row++, 1);
@@ -167,7 +170,8 @@ TQuenSchemeFrame::TQuenSchemeFrame(TQuenManager& manager, IQuenGuiPrompts& promp
     kindLayout->addStretch();
     grid->addWidget(groundRentKind, row++, 2, 1, 2);
     lbYearsRemaining = caption("Years Remaining:");
-    edHeadLeaseYearsRemaining = zebEdit("edHeadLeaseYearsRemaining", "Years Remaining:", dtNumber, 0);
+    edHeadLeaseYearsRemaining = zebEdit("edHeadLeaseYearsRemaining", "Years Remaining:", dtNumber, 2);
+    edHeadLeaseYearsRemaining->SetOptionalDecimals(true);
     grid->addWidget(lbYearsRemaining, row, 0);
     grid->addWidget(edHeadLeaseYearsRemaining, row++, 1);
     connect(cbLeasehold, &QCheckBox::clicked, this, [this] { GroundRentChoiceChanged(); });

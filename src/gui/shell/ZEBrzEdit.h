@@ -32,6 +32,8 @@ public:
     void SetSuffix(const std::string& value) { fFormat.Suffix = value; }
     bool BlankIfZero() const { return fFormat.BlankIfZero; }
     void SetBlankIfZero(bool value) { fFormat.BlankIfZero = value; }
+    bool OptionalDecimals() const { return fFormat.OptionalDecimals; }
+    void SetOptionalDecimals(bool value) { fFormat.OptionalDecimals = value; }
     bool FormatOnExit() const { return fFormatOnExit; }
     void SetFormatOnExit(bool value) { fFormatOnExit = value; }
     const std::string& ErrorMessage() const { return fErrorMessage; }

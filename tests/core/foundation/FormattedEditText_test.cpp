@@ -26,8 +26,8 @@ TFormatSettings WithCurrency(const std::string& currency) {
 
 // An edit's format: data type, decimals, date format, suffix, blank if zero.
 TEditTextFormat Edit(TDataType type, int decimals = 0, TDateFormat dateFormat = dfLong, std::string suffix = {},
-                     bool blankIfZero = false) {
-    return {type, decimals, dateFormat, std::move(suffix), blankIfZero};
+                     bool blankIfZero = false, bool optionalDecimals = false) {
+    return {type, decimals, dateFormat, std::move(suffix), blankIfZero, optionalDecimals};
 }
 TEditTextFormat Money(int decimals = 0) { return Edit(dtCurrency, decimals); }
 TEditTextFormat Percent(int decimals = 3) { return Edit(dtPercentage, decimals); }
@@ -73,6 +73,10 @@ TEST(FormattedEditText, TypedTextIsShownForItsDataTypeAndReadsBack) {
          .Shown = "5.500%", .ReadBack = 5.5},
         {.Name = "suffix of months", .Format = Edit(dtNumberSuffix, 0, dfLong, " months"),
          .Currency = Pound, .Typed = "24", .Shown = "24 months", .ReadBack = 24},
+        {.Name = "optional decimals kept", .Format = Edit(dtNumberSuffix, 2, dfLong, "m", false, true),
+         .Currency = Pound, .Typed = "2.5", .Shown = "2.5m", .ReadBack = 2.5},
+        {.Name = "optional decimals dropped", .Format = Edit(dtNumber, 2, dfLong, "", false, true),
+         .Currency = Pound, .Typed = "1000.004", .Shown = "1,000", .ReadBack = 1000},
         {.Name = "suffix text reads back", .Format = Edit(dtNumberSuffix, 0, dfLong, " months"),
          .Currency = Pound, .Typed = "24 months", .Shown = "24 months", .ReadBack = 24},
         {.Name = "blank if zero", .Format = Edit(dtCurrency, 0, dfLong, "", true), .Currency = Pound,
