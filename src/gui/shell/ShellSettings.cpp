@@ -68,7 +68,9 @@ QRect PlacementGeometry(const std::optional<TWindowPlacement>& stored, const std
                         const QSize& defaultSize) {
     const QRect first = screens.empty() ? QRect(0, 0, 1280, 1024) : screens.front();
     const QSize fallbackSize = defaultSize.boundedTo(first.size());
-    const QRect fallback(first.center() - QPoint(fallbackSize.width() / 2, fallbackSize.height() / 2), fallbackSize);
+    const QRect fallback(QPoint(first.x() + (first.width() - fallbackSize.width()) / 2,
+                                first.y() + (first.height() - fallbackSize.height()) / 2),
+                         fallbackSize);
     if (!stored) return fallback;
     const TWindowPlacement& p = *stored;
     if (p.Width < MinimumSide || p.Height < MinimumSide) return fallback;
