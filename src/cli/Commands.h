@@ -16,6 +16,7 @@ int RunSensitivity(const TArguments& args, std::ostream& out);
 int RunCheck(const TArguments& args, std::ostream& out);
 int RunConvert(const TArguments& args, std::ostream& out);
 int RunReport(const TArguments& args, std::ostream& out);
+int RunExplain(const TArguments& args, std::ostream& out);
 
 // The help texts.
 std::string ToolHelp();
@@ -25,5 +26,6 @@ std::string SensitivityHelp();
 std::string CheckHelp();
 std::string ConvertHelp();
 std::string ReportHelp();
+std::string ExplainHelp();
 
 }  // namespace quentiva::cli

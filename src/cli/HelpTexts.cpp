@@ -16,6 +16,7 @@ std::string ToolHelp() {
            "  check FILE           load a file and list its warnings and what loading changed\n"
            "  convert IN OUT       load a file and save it again in the current format\n"
            "  report [FILE] ...    write the reports as HTML and the cashflow as spreadsheets\n"
+           "  explain [FILE] FIGURE  show what makes one figure of the appraisal\n"
            "\n"
            "Options:\n"
            "  --help               this text; 'quentiva COMMAND --help' explains a command\n"
@@ -114,6 +115,28 @@ std::string ReportHelp() {
            "Outputs are replaced only when every one of them has been written. The Charts\n"
            "reports need the chart renderer; a build without it leaves them out of the\n"
            "default set and --all (saying so on stderr) and refuses them when named.\n";
+}
+
+std::string ExplainHelp() {
+    return "Usage: quentiva explain [FILE] FIGURE [--month N] [--json]\n"
+           "       quentiva explain [FILE] --list\n"
+           "\n"
+           "Calculates the scheme as 'appraise' does and shows one of its figures with what\n"
+           "makes it: a ledger total (a payment type, build, site, sale or finance costs,\n"
+           "fees, total development costs, a loan's interest) as its entries grouped by unit,\n"
+           "cost and loan with their months; a unit's gross or net value as its valuation\n"
+           "(rent, years' purchase at the yield, rent-free deduction, purchaser's costs); the\n"
+           "solved site value as the search's trials; the IRR as the monthly series and the\n"
+           "rate; NPV and DCF value as the discounted months; profit and its ratios as the\n"
+           "figures they come from. Parts that add up do so to the figure shown, to the cent.\n"
+           "\n"
+           "FIGURE is a caption 'appraise' prints (\"Finance costs\") or a key of its JSON\n"
+           "(FinanceCosts, cptBuild, units.NAME.NetValue, loans.NAME.TotalInterest); case,\n"
+           "spaces and punctuation are ignored. An unknown name lists the nearest names.\n"
+           "\n"
+           "  --month N   only month N of a ledger total\n"
+           "  --json      the explanation as JSON (see README.md)\n"
+           "  --list      list every figure that can be explained\n";
 }
 
 }  // namespace quentiva::cli

@@ -26,6 +26,7 @@ constexpr TCommand Commands[] = {
     {"appraise", RunAppraise, AppraiseHelp},   {"items", RunItems, ItemsHelp},
     {"sensitivity", RunSensitivity, SensitivityHelp}, {"check", RunCheck, CheckHelp},
     {"convert", RunConvert, ConvertHelp},     {"report", RunReport, ReportHelp},
+    {"explain", RunExplain, ExplainHelp},
 };
 
 bool AsksForHelp(const TArguments& args) {

@@ -84,11 +84,15 @@ void TQuenScheme::CalculateSiteValueFromProfit() {
     search.SetStartMax(scratch.SiteValue() == 0 || FIsSensitivityCalc ? UntriedStart : scratch.SiteValue());
     scratch.SetSiteValue(search.NextInput());
 
+    TResidualSearch* record =
+        FResidualSearchRecorder ? &FResidualSearchRecorder->emplace_back(TResidualSearch{FProfitPercentage, {}, false})
+                                : nullptr;
     TRepeatedCashflowBuild build(scratch);
     bool converged = false;
     for (int trial = 1; trial <= MaxTrials; ++trial) {
         RunTrial(scratch, build);
         search.AddResults(scratch.SiteValue(), scratch.ProfitPercentage(), -1);
+        if (record) record->Trials.push_back({scratch.SiteValue(), scratch.ProfitPercentage()});
         if (std::fabs((scratch.ProfitPercentage() - FProfitPercentage) / FProfitPercentage) <= ConvergedWithin) {
             converged = true;
             break;
@@ -97,6 +101,7 @@ void TQuenScheme::CalculateSiteValueFromProfit() {
         scratch.SetSiteValue(search.NextInput());
     }
 
+    if (record) record->Converged = converged;
     if (converged) {
         SetSiteValue(scratch.SiteValue());
         FProfitAmount = scratch.UnitManager().GetTotalNetValue() + scratch.Cashflow().GetTotalDevelopmentCosts();

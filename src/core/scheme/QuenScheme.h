@@ -218,6 +218,20 @@ public:
         "The site value could not be solved for the required profit within 50 trials";
     // The warning of a site purchase deferred past the last month of the cashflow.
     static std::string SitePurchaseAfterEndWarning(int purchaseMonth, int lastMonth);
+    // One run of the site-value search: the target profit on cost, each trial's site
+    // value and the profit on cost it reached, in order, and whether the last was accepted.
+    struct TResidualTrial {
+        double SiteValue = 0;
+        double ProfitPercentage = 0;
+    };
+    struct TResidualSearch {
+        double TargetProfit = 0;
+        std::vector<TResidualTrial> Trials;
+        bool Converged = false;
+    };
+    // When set, every site-value search of this scheme appends its run to the list
+    // (not owned); explanations of a solved site value read it.
+    void SetResidualSearchRecorder(std::vector<TResidualSearch>* recorder) { FResidualSearchRecorder = recorder; }
     // ===================== end of calculation operations =================
 
 private:
@@ -265,6 +279,7 @@ private:
     // The residual search's scratch copy, refilled by every search; kept so that its
     // ledger's storage serves the next search too.
     std::unique_ptr<TQuenScheme> FResidualScratch;
+    std::vector<TResidualSearch>* FResidualSearchRecorder = nullptr;
 };
 
 }  // namespace quentiva
