@@ -20,6 +20,7 @@
 
 #include "GuiTestMain.h"
 #include "ScriptedGuiPrompts.h"
+#include "ShellFixture.h"
 #include "app/dmQuen.h"
 #include "components/QuenUnit.h"
 #include "finance/QuenLoan.h"
@@ -41,47 +42,9 @@ using A = TQuenAction;
 namespace {
 
 const std::string Examples = QUENTIVA_EXAMPLES_DIR;
-
-void Leave(QWidget* edit) {
-    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
-    QCoreApplication::sendEvent(edit, &out);
-}
-
-void Type(TZEBrzEdit* edit, const QString& text) {
-    edit->setText(text);
-    Leave(edit);
-}
-
-// A manager with a clock the test moves, and the main window over it, started
-// without the start-up timer and without a template chooser.
-struct TShell {
-    testing::TScriptedGuiPrompts Prompts;
-    TDateTime Clock = EncodeDate(2024, 3, 5) + 0.375;
-    std::unique_ptr<TQuenManager> Manager;
-    std::unique_ptr<TQuenMainForm> Window;
-
-    TShell() {
-        Manager = std::make_unique<TQuenManager>(Prompts, [this] { return Clock; });
-        TMainFormOptions options;
-        options.StartUpDelayMs = -1;
-        options.RegisterFileTypes = false;
-        Window = std::make_unique<TQuenMainForm>(*Manager, Prompts, options);
-        Window->show();
-        Prompts.Script.QueueTemplateChoice({});
-        Window->StartUp();
-    }
-    ~TShell() {
-        Window.reset();
-        Manager->ShutDown();
-    }
-    TQuenScheme& Scheme() { return Manager->Scheme(); }
-    TSummaryPanel& Summary() { return *Window->Summary(); }
-    TQuenSchemeFrame& Details() { return *Window->SchemeFrame(); }
-    void Load(const std::string& file) { QVERIFY(Manager->LoadFile(file, true)); }
-    void AdvanceMinutes(double minutes) { Clock += minutes / (24 * 60); }
-    IQuenStorage* Selected() { return TSchemeTreeViewFrame::NodeObject(Window->Tree()->Tree()->currentItem()); }
-    void Select(const IQuenStorage* object) { Window->Tree()->SelectNode(object); }
-};
+using testing::Leave;
+using testing::TShell;
+using testing::Type;
 
 std::string Home() { return std::string(qgetenv("QUENTIVA_HOME").constData()) + "/"; }
 
