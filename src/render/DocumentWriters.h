@@ -1,0 +1,30 @@
+#pragma once
+// The printable document written out: PDF laid out page by page on A4, and ODT for
+// word processors. (RTF has its own writer, RtfWriter.h.)
+#include <string>
+
+#include "render/ReportDocument.h"
+
+namespace quentiva {
+
+struct TPdfSettings {
+    static constexpr const char* Creator = "ZEB Corvane";
+    static constexpr const char* Keywords = "Valuation";
+    // The user's e-mail address; may be empty.
+    std::string Author;
+    std::string Title;
+};
+
+// The document's metadata as XMP: title, author, keywords and the creating tool.
+QByteArray PdfMetadata(const TPdfSettings& settings);
+
+// Writes the document to the file as a PDF of its pages (the page set-up it was
+// assembled with), reporting each page drawn. Raises EQuentivaError when the file
+// cannot be written.
+void WritePdf(QTextDocument& doc, const TPageSetup& page, const TPdfSettings& settings, const std::string& fileName,
+              const TDocumentProgress& progress = {});
+
+// Writes the document as OpenDocument text. Raises EQuentivaError on failure.
+void WriteOdt(QTextDocument& doc, const std::string& fileName);
+
+}  // namespace quentiva
