@@ -3,11 +3,13 @@
 // the sensitivity viewer's defaults and run by the sensitivity runner.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <variant>
 #include <vector>
 
@@ -220,6 +222,13 @@ std::optional<int> ReadJobs(const TParsedArguments& parsed) {
     const auto k = ParseWholeNumber(TrimSpaces(*jobsText));
     if (!k || *k < 1 || *k > 1024)
         throw UsageError("the option '--jobs' takes a whole number from 1 to 1024, not " + Quote(*jobsText));
+    // Every worker holds a whole copy of the scheme: more workers than cores only cost memory.
+    const int cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    if (*k > cores) {
+        std::fprintf(stderr, "%s: warning: '--jobs %d' is more than the %d cores of this computer: %d are used\n",
+                     ProgramName, static_cast<int>(*k), cores, cores);
+        return cores;
+    }
     return static_cast<int>(*k);
 }
 

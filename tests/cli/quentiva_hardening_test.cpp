@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <regex>
+#include <thread>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -161,6 +162,44 @@ TEST(QuentivaHardening, AFigureThatIsNotFiniteFailsCheckAfterListingWhatItFound)
     EXPECT_EQ(appraise.Code, 1);
     EXPECT_EQ(appraise.Out, "");
     EXPECT_EQ(appraise.Err, error);
+}
+
+// ---------------------------------------------------------------- sensitivity
+
+TEST(QuentivaHardening, AnAggregateRunBelowMinusOneHundredPercentIsRefused) {
+    const TRun run = RunTool({"sensitivity", TestData, "--item", "1", "--field", "Build costs", "--step", "0.5", "-n", "8"});
+    EXPECT_EQ(run.Code, 1);
+    EXPECT_EQ(run.Out, "");
+    EXPECT_TRUE(Contains(run.Err, "The step and the number of values take the values below -100%: use a smaller step "
+                                  "or fewer values\n"))
+        << run.Err;
+}
+
+TEST(QuentivaHardening, ACombinationWithoutASiteValueFailsTheCommand) {
+    // At -100% nothing is sold: no site value gives the required profit.
+    const TRun run = RunTool({"sensitivity", TestData, "--item", "1", "--field", "Sale values", "--step", "1", "-n", "1",
+                              "--csv"});
+    EXPECT_EQ(run.Code, 1);
+    EXPECT_EQ(run.Err,
+              "quentiva: 1 of 3 combinations could not be calculated (their cells are empty): The site value could "
+              "not be solved for the required profit within 50 trials\n");
+    // The table is printed with the failed cell empty.
+    EXPECT_TRUE(Contains(run.Out, "\n,,")) << run.Out;
+}
+
+TEST(QuentivaHardening, JobsAboveTheNumberOfCoresAreCappedWithOneLine) {
+    const int cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    const std::vector<std::string> args = {"sensitivity", TestData, "--item", "1", "--field", "Build costs",
+                                           "--step",      "0.1",    "-n",     "2", "--csv"};
+    std::vector<std::string> many = args;
+    many.insert(many.end(), {"--jobs", std::to_string(cores + 7)});
+    const TRun capped = RunTool(many);
+    EXPECT_EQ(capped.Code, 0);
+    EXPECT_EQ(capped.Err, "quentiva: warning: '--jobs " + std::to_string(cores + 7) + "' is more than the " +
+                              std::to_string(cores) + " cores of this computer: " + std::to_string(cores) +
+                              " are used\n");
+    // The same table as without the option.
+    EXPECT_EQ(capped.Out, RunTool(args).Out);
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include "components/QuenCost.h"
 #include "components/QuenCostGroup.h"
 #include "scheme/QuenScheme.h"
+#include "foundation/DateTimeUtils.h"
+#include "foundation/FormatSettings.h"
 #include "foundation/QuentivaError.h"
 #include "engine/BuildCounter.h"
 #include "engine/CashflowBuild.h"
@@ -110,9 +112,68 @@ void CheckLength(const TQuenScheme& scheme) {
     }
 }
 
+// Months counted from January of the year 0, so that the calendar's range is a range of numbers.
+constexpr std::int64_t FirstCalendarMonth = 1 * 12;           // January 0001
+constexpr std::int64_t LastCalendarMonth = 9999 * 12 + 11;    // December 9999
+
+std::int64_t CalendarMonthOf(TDateTime date) {
+    int year = 0, month = 0, day = 0;
+    DecodeDate(date, year, month, day);
+    return static_cast<std::int64_t>(year) * 12 + (month - 1);
+}
+
+using TUnitMonth = std::int64_t (*)(const TQuenUnit&);
+
+// The unit whose month is the scheme's earliest (the first such unit).
+const TQuenUnit& UnitWithFirst(const TQuenScheme& scheme, TUnitMonth monthOf) {
+    const auto& units = scheme.UnitManager();
+    const TQuenUnit* first = &units.GetUnit(0);
+    for (int i = 1; i < units.NumberOfUnits(); ++i)
+        if (monthOf(units.GetUnit(i)) < monthOf(*first)) first = &units.GetUnit(i);
+    return *first;
+}
+
+// Every month the calculation and the reports give a date to lies in the calendar's
+// range (January 0001 to December 9999); otherwise the months are refused, naming
+// what puts them there, before any date is worked out.
+void CheckDates(const TQuenScheme& scheme) {
+    if (scheme.NumberOfUnits() == 0) return;
+    const std::int64_t start = CalendarMonthOf(scheme.StartDate());
+    const auto within = [start](std::int64_t monthsAfterStart) {
+        const std::int64_t month = start + monthsAfterStart;
+        return month >= FirstCalendarMonth && month <= LastCalendarMonth;
+    };
+    const int months = scheme.TotalNumberOfMonths();
+    if (!within(months - 1))
+        throw EQuentivaError("The start date " +
+                             FormatDateTime(CurrentFormatSettings().ShortDateFormat, scheme.StartDate()) +
+                             " leaves no room for the " + std::to_string(months) +
+                             " months of the development: its last month would fall after December 9999");
+    const int deferral = scheme.DeferInMonths();
+    if (!within(deferral))
+        throw EQuentivaError("The site purchase deferral (DeferInMonths) of " + std::to_string(deferral) +
+                             " months puts the purchase in month " + std::to_string(scheme.PurchaseMonth()) +
+                             (deferral > 0 ? ", after December 9999" : ", before January of the year 1"));
+    const struct {
+        TUnitMonth Month;
+        const char* Property;
+    } earliest[] = {
+        {[](const TQuenUnit& u) -> std::int64_t { return u.BuildMonthStart(); }, "BuildMonthStart"},
+        {[](const TQuenUnit& u) { return u.BuildMonthEnd(); }, "BuildMonthStart and BuildDurationMonths"},
+        {[](const TQuenUnit& u) -> std::int64_t { return u.SalesStartMonth(); }, "SalesStartMonth"}};
+    for (const auto& e : earliest) {
+        const TQuenUnit& unit = UnitWithFirst(scheme, e.Month);
+        const std::int64_t month = e.Month(unit);
+        if (!within(month - 1))
+            throw EQuentivaError("The " + std::string(e.Property) + " of unit \"" + unit.UnitNameDev() +
+                                 "\" puts month " + std::to_string(month) + " before January of the year 1");
+    }
+}
+
 // The checks every build makes first.
 void CheckCanBuild(const TQuenScheme& scheme) {
     CheckLength(scheme);
+    CheckDates(scheme);
     if (scheme.NumberOfUnits() > 0) TMonthlyFunding::CheckCanFund(scheme.LoanManager());
 }
 
@@ -143,10 +204,15 @@ private:
     void AddBuildAndAdditionalCost(const TQuenCost& cost);
     void Fund();
 
-    // A scheme-wide entry: month 0 or below is an error of the ledger, a month past
-    // the end has no period and is not placed.
-    void AddSchemeEntry(std::int64_t month, int displayIndex, TCashflowPaymentType type, TPaymentSource source,
-                        TPaymentDescription text, double amount);
+    // What puts a cost's scheme-wide entry in its month, named when that month is
+    // before the first.
+    enum class TMonthOrigin { BuildStart, BuildEnd, SaleStart, Purchase, Allocation };
+    // A cost's scheme-wide entry: month 0 or below is refused with a message naming the
+    // cost, the property that put it there and the month; a month past the end has no
+    // period and is not placed.
+    void AddSchemeEntry(std::int64_t month, int displayIndex, TCashflowPaymentType type, const TQuenCost& cost,
+                        TPaymentDescription text, double amount, TMonthOrigin origin);
+    [[noreturn]] void MonthBeforeTheFirst(std::int64_t month, const TQuenCost& cost, TMonthOrigin origin) const;
     // A unit entry: months outside the cashflow are not placed.
     void AddUnitEntry(const TUnitPlan& plan, std::int64_t month, int displayIndex, TCashflowPaymentType type,
                       TPaymentSource source, TPaymentDescription text, double amount);
@@ -338,12 +404,54 @@ void TCashflowBuilder::AddLinkedUnitCosts(const TUnitPlan& plan, TQuenUnitPaymen
 }
 
 void TCashflowBuilder::AddSchemeEntry(std::int64_t month, int displayIndex, TCashflowPaymentType type,
-                                      TPaymentSource source, TPaymentDescription text, double amount) {
+                                      const TQuenCost& cost, TPaymentDescription text, double amount,
+                                      TMonthOrigin origin) {
     if (month > FMonths) return;
-    // Month 0 and below raise the ledger's error.
-    const int m = static_cast<int>(std::max<std::int64_t>(month, std::numeric_limits<int>::min()));
+    if (month < 1) MonthBeforeTheFirst(month, cost, origin);
+    const int m = static_cast<int>(month);
     if (TQuenPaymentCollectionPeriod* period = FCashflow.GetPaymentCollectionForMonth(m))
-        period->AddPayment(m, displayIndex, type, source, text, amount);
+        period->AddPayment(m, displayIndex, type, &cost, text, amount);
+}
+
+void TCashflowBuilder::MonthBeforeTheFirst(std::int64_t month, const TQuenCost& cost, TMonthOrigin origin) const {
+    std::string cause;
+    const auto unitWithFirst = [this](auto monthOf) -> const TQuenUnit& {
+        const TUnitPlan* first = &FUnits.front();
+        for (const auto& plan : FUnits)
+            if (monthOf(plan) < monthOf(*first)) first = &plan;
+        return *first->Unit;
+    };
+    switch (origin) {
+        case TMonthOrigin::BuildStart: {
+            const TQuenUnit& unit = unitWithFirst([](const TUnitPlan& p) { return p.BuildStart; });
+            cause = "the BuildMonthStart of unit \"" + unit.UnitNameDev() + "\" (" +
+                    std::to_string(unit.BuildMonthStart()) + ")";
+            break;
+        }
+        case TMonthOrigin::BuildEnd: {
+            // The scheme's last build month: the latest unit's end.
+            const TUnitPlan* last = &FUnits.front();
+            for (const auto& plan : FUnits)
+                if (plan.BuildEnd > last->BuildEnd) last = &plan;
+            cause = "the BuildMonthStart and BuildDurationMonths of unit \"" + last->Unit->UnitNameDev() +
+                    "\" (its build ends in month " + std::to_string(last->BuildEnd) + ")";
+            break;
+        }
+        case TMonthOrigin::SaleStart: {
+            const TQuenUnit& unit = unitWithFirst([](const TUnitPlan& p) { return p.SalesStart; });
+            cause = "the SalesStartMonth of unit \"" + unit.UnitNameDev() + "\" (" +
+                    std::to_string(unit.SalesStartMonth()) + ")";
+            break;
+        }
+        case TMonthOrigin::Purchase:
+            cause = "the scheme's DeferInMonths (" + std::to_string(FScheme.DeferInMonths()) + ")";
+            break;
+        case TMonthOrigin::Allocation:
+            cause = "the cost's month allocations (month " + std::to_string(month) + ")";
+            break;
+    }
+    throw EQuentivaError("The cost \"" + cost.CostName() + "\" falls in month " + std::to_string(month) +
+                         ", before the first month of the development: check " + cause);
 }
 
 void TCashflowBuilder::AddUnitEntry(const TUnitPlan& plan, std::int64_t month, int displayIndex,
@@ -407,28 +515,30 @@ void TCashflowBuilder::AddSchemeFixedCost(const TQuenCost& cost) {
     const std::int64_t buildEnd = FScheme.BuildEndMonth();
     const std::int64_t saleStart = FScheme.SaleStartMonth();
     const std::int64_t saleEnd = FScheme.SaleEndMonth();
-    auto spread = [&](std::int64_t first, std::int64_t last) {
+    using O = TMonthOrigin;
+    auto spread = [&](std::int64_t first, std::int64_t last, O origin) {
         const double share = -a / static_cast<double>(last - first + 1);
-        for (std::int64_t m = first; m <= last; ++m) AddSchemeEntry(m, static_cast<int>(m), type, &cost, text, share);
+        for (std::int64_t m = first; m <= last; ++m)
+            AddSchemeEntry(m, static_cast<int>(m), type, cost, text, share, origin);
     };
     switch (cost.ManualTriggerType()) {
-        case cmtStartBuild: AddSchemeEntry(buildStart, 0, type, &cost, text, -a); break;
-        case cmtFirstSale: AddSchemeEntry(saleStart, 0, type, &cost, text, -a); break;
+        case cmtStartBuild: AddSchemeEntry(buildStart, 0, type, cost, text, -a, O::BuildStart); break;
+        case cmtFirstSale: AddSchemeEntry(saleStart, 0, type, cost, text, -a, O::SaleStart); break;
         case cmtOverBuildPeriod:
-            if (buildEnd >= buildStart) spread(buildStart, buildEnd);
+            if (buildEnd >= buildStart) spread(buildStart, buildEnd, O::BuildStart);
             break;
         case cmtOverSalePeriod:
-            if (saleEnd >= saleStart) spread(saleStart, saleEnd);
+            if (saleEnd >= saleStart) spread(saleStart, saleEnd, O::SaleStart);
             break;
-        case cmtSitePurchase: AddSchemeEntry(FScheme.PurchaseMonth(), 0, type, &cost, text, -a); break;
-        case cmtStartPreSaleRentPeriod: AddSchemeEntry(buildEnd + 1, 0, type, &cost, text, -a); break;
+        case cmtSitePurchase: AddSchemeEntry(FScheme.PurchaseMonth(), 0, type, cost, text, -a, O::Purchase); break;
+        case cmtStartPreSaleRentPeriod: AddSchemeEntry(buildEnd + 1, 0, type, cost, text, -a, O::BuildEnd); break;
         case cmtOverPreSaleRentPeriod:
-            if (saleStart - buildEnd - 1 >= 1) spread(buildEnd + 1, saleStart - 1);
+            if (saleStart - buildEnd - 1 >= 1) spread(buildEnd + 1, saleStart - 1, O::BuildEnd);
             break;
         case cmtManual:
             for (int i = 0; i < cost.NumberOfMonthPercentages(); ++i) {
                 const TMonthPercentage& allocation = cost.GetMonthPercentage(i);
-                AddSchemeEntry(allocation.Month, i, type, &cost, text, -a * allocation.Percentage);
+                AddSchemeEntry(allocation.Month, i, type, cost, text, -a * allocation.Percentage, O::Allocation);
             }
             break;
         case cmtStartSale:  // not offered for scheme-wide costs; loading converts it
@@ -504,13 +614,13 @@ void TCashflowBuilder::AddSiteCost(const TQuenCost& cost) {
         for (int i = 0; i < cost.NumberOfMonthPercentages(); ++i) {
             const TMonthPercentage& allocation = cost.GetMonthPercentage(i);
             const double amount = -siteValue * cost.Amount() * allocation.Percentage;
-            if (amount != 0) AddSchemeEntry(allocation.Month, i, type, &cost, text, amount);
+            if (amount != 0) AddSchemeEntry(allocation.Month, i, type, cost, text, amount, TMonthOrigin::Allocation);
         }
         return;
     }
     const double amount =
         cost.IsBandedStampDuty() ? -cost.GetStampDutyForValue(siteValue) : -siteValue * cost.Amount();
-    if (amount != 0) AddSchemeEntry(FScheme.PurchaseMonth(), 1, type, &cost, text, amount);
+    if (amount != 0) AddSchemeEntry(FScheme.PurchaseMonth(), 1, type, cost, text, amount, TMonthOrigin::Purchase);
 }
 
 void TCashflowBuilder::AddBuildAndAdditionalCost(const TQuenCost& cost) {
@@ -532,7 +642,7 @@ void TCashflowBuilder::AddBuildAndAdditionalCost(const TQuenCost& cost) {
     for (int i = 0; i < cost.NumberOfMonthPercentages(); ++i) {
         const TMonthPercentage& allocation = cost.GetMonthPercentage(i);
         const double amount = base * cost.Amount() * allocation.Percentage;
-        if (amount != 0) AddSchemeEntry(allocation.Month, 1, type, &cost, text, amount);
+        if (amount != 0) AddSchemeEntry(allocation.Month, 1, type, cost, text, amount, TMonthOrigin::Allocation);
     }
 }
 

@@ -246,23 +246,40 @@ std::string BytesFromLines(const TLines& lines) {
 }
 
 std::string ReadFileBytes(const std::string& fileName) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(fileName, ec))
-        throw EQuentivaError("Cannot open file \"" + fileName + "\": it is a folder");
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in) throw EQuentivaError("Cannot open file \"" + fileName + "\"");
+    // Opened without waiting, so that a pipe or a device never holds the reader up;
+    // anything but a plain file is then refused.
+    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        const int error = errno;
+        throw EQuentivaError("Cannot open file \"" + fileName + "\": " + SystemMessage(error));
+    }
+    struct TClose {
+        int Fd;
+        ~TClose() { ::close(Fd); }
+    } closer{fd};
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) {
+        const int error = errno;
+        throw EQuentivaError("Cannot read file \"" + fileName + "\": " + SystemMessage(error));
+    }
+    if (S_ISDIR(status.st_mode)) throw EQuentivaError("Cannot open file \"" + fileName + "\": it is a folder");
+    if (!S_ISREG(status.st_mode))
+        throw EQuentivaError("Cannot open file \"" + fileName + "\": it is not a plain file");
     std::string bytes;
     std::array<char, 65536> buffer{};
-    // Read in pieces rather than trusting the reported size, so that a device or a
-    // pipe cannot make the reader allocate or wait without bound.
-    while (in) {
-        in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-        const auto got = static_cast<std::size_t>(in.gcount());
-        if (bytes.size() + got > MaxSchemeFileBytes)
+    // Read in pieces rather than trusting the reported size.
+    while (true) {
+        const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+        if (got < 0) {
+            const int error = errno;
+            if (error == EINTR) continue;
+            throw EQuentivaError("Cannot read file \"" + fileName + "\": " + SystemMessage(error));
+        }
+        if (got == 0) break;
+        if (bytes.size() + static_cast<std::size_t>(got) > MaxSchemeFileBytes)
             throw EQuentivaError("File \"" + fileName + "\" is too large to be a scheme file");
-        bytes.append(buffer.data(), got);
+        bytes.append(buffer.data(), static_cast<std::size_t>(got));
     }
-    if (in.bad()) throw EQuentivaError("Cannot read file \"" + fileName + "\"");
     return bytes;
 }
 

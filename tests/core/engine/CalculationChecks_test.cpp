@@ -116,5 +116,43 @@ TEST(FiniteFigures, ASensitivityCombinationThatIsNotFiniteFailsNamingTheFigure) 
     EXPECT_EQ(run.FirstError, "The loan balance of month 12 is not a finite number: check the scheme's rates and amounts");
 }
 
+// ---- Months the calendar or the ledger cannot hold ----
+
+TEST(MonthChecks, MonthsOutsideTheCalendarOrBeforeTheFirstMonthNameWhatPutsThemThere) {
+    const TFormatSettingsScope format;
+    const std::string beforeFirst = ", before the first month of the development: check ";
+    struct TCase {
+        const char* Name;
+        const char* Value;
+        std::string Error;
+    };
+    const TCase cases[] = {
+        // The 20-month example from 1 January 9998 ends in August 9999; from 27 October 9999 it cannot.
+        {.Name = "StartDate", .Value = "2957735", .Error = "<no error>"},
+        {.Name = "StartDate",
+         .Value = "2958400",
+         .Error = "The start date 27/10/9999 leaves no room for the 20 months of the development: its last month "
+                  "would fall after December 9999"},
+        {.Name = "DeferInMonths",
+         .Value = "100000",
+         .Error = "The site purchase deferral (DeferInMonths) of 100000 months puts the purchase in month 100001, "
+                  "after December 9999"},
+        {.Name = "DeferInMonths",
+         .Value = "-100000",
+         .Error = "The site purchase deferral (DeferInMonths) of -100000 months puts the purchase in month -99999, "
+                  "before January of the year 1"},
+        {.Name = "DeferInMonths",
+         .Value = "-1",
+         .Error = "The cost \"Stamp Duty\" falls in month 0" + beforeFirst + "the scheme's DeferInMonths (-1)"},
+        {.Name = "BuildMonthStart",
+         .Value = "-1",
+         .Error = "The cost \"Demolitions\" falls in month -1" + beforeFirst + "the BuildMonthStart of unit \"Office\" (-1)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Name) + "=" + c.Value);
+        EXPECT_EQ(CalculationErrorWith(c.Name, c.Value), c.Error);
+    }
+}
+
 }  // namespace
 }  // namespace quentiva

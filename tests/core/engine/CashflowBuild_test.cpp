@@ -445,8 +445,10 @@ TEST(CashflowBuild, EntryForMonthZeroIsAnErrorAndInputsStay) {
     t.Group().AddCost("Demolition", 100, btManualGlobal, cltBuild, cmtStartBuild, cctAdditionalBuild, false);
     t.S.SetSiteValue(1234);
     t.S.SetProfitAmount(77);
+    // The message names the cost, the month and the unit property that put it there.
     EXPECT_EQ(ErrorOf([&] { t.S.SetResidualType(rtFromSiteValue); }),
-              "Cannot access collection zero - needs to be at least month one");
+              "The cost \"Demolition\" falls in month 0, before the first month of the development: check the "
+              "BuildMonthStart of unit \"Early\" (0)");
     EXPECT_EQ(t.S.SiteValue(), 1234);
     EXPECT_EQ(t.S.ProfitAmount(), 77);
     EXPECT_EQ(t.S.ResidualType(), rtFromSiteValue);

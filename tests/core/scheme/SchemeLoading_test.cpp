@@ -1,6 +1,8 @@
 // Loading scheme files into the one scheme the application keeps: what a file lacks,
 // what stands before its first marker, what it holds in excess and what it is missing.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -218,6 +220,48 @@ TEST(SchemeLoading, LinesTheReaderSkipsAreCounted) {
     EXPECT_EQ(scheme.LoadMessages(), std::vector<std::string>{"1 line could not be read"});
     scheme.LoadFromLines(LinesFromBytes(example));
     EXPECT_TRUE(scheme.LoadMessages().empty());
+}
+
+// ---- Files that cannot be opened ----
+
+std::string LoadError(const std::string& file) {
+    TQuenScheme scheme;
+    try {
+        scheme.LoadFromFile(file);
+    } catch (const EQuentivaError& e) {
+        return e.what();
+    }
+    return "<loaded>";
+}
+
+// Run in a child process: reads a file the process may not read (as an ordinary user
+// when the tests run as the superuser, who may read anything), ends with 0 when the
+// message names the reason.
+[[noreturn]] void LoadWithoutPermission(const std::string& file) {
+    ::chmod(file.c_str(), 0);
+    if (::geteuid() == 0 && ::setuid(65534) != 0) std::_Exit(2);
+    const std::string expected = "Cannot open file \"" + file + "\": Permission denied";
+    std::_Exit(LoadError(file) == expected ? 0 : 1);
+}
+
+TEST(SchemeLoading, AFileThatCannotBeOpenedSaysWhy) {
+    const TTempFolder folder;
+    const std::string plain = folder.File("plain.qvd");
+    testing::WriteWholeFile(plain, "[*SCHEME]\r\n");
+    const std::string fifo = folder.File("pipe.qvd");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    struct TCase {
+        std::string File;
+        std::string Error;
+    };
+    const TCase cases[] = {
+        {folder.File("missing.qvd"), "Cannot open file \"" + folder.File("missing.qvd") + "\": No such file or directory"},
+        {plain + "/inner.qvd", "Cannot open file \"" + plain + "/inner.qvd\": Not a directory"},
+        // Opened without waiting for a writer, then refused.
+        {fifo, "Cannot open file \"" + fifo + "\": it is not a plain file"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(LoadError(c.File), c.Error) << c.File;
+    EXPECT_EXIT(LoadWithoutPermission(plain), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -495,7 +495,9 @@ TEST_F(SensitivityTest, AFailingCombinationGivesEmptyCellsAndTheRunGoesOn) {
         EXPECT_FALSE(run.Cancelled);
         EXPECT_EQ(run.Recorded, 3);
         EXPECT_EQ(run.Failed, 1);
-        EXPECT_EQ(run.FirstError, "Cannot access collection zero - needs to be at least month one");
+        EXPECT_EQ(run.FirstError,
+                  "The cost \"Demolitions\" falls in month 0, before the first month of the development: check the "
+                  "BuildMonthStart of unit \"Office\" (0)");
         EXPECT_EQ(dm.LastRun().Failed, 1);
         ASSERT_EQ(dm.cdSensitivity.RecordCount(), 3);
         const char* const months[] = {"Month 0", "Month 1", "Month 2"};
