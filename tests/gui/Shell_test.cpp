@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QToolButton>
 #include <QPushButton>
@@ -330,6 +331,25 @@ private Q_SLOTS:
         QCOMPARE(shell.Scheme().PostCode(), std::string("AB1 2CD"));
         QVERIFY(shell.Details().btnWebLinks->isEnabled());
         QVERIFY(!shell.Details().mnuLinks->actions().isEmpty());
+    }
+
+    void currencyCommandsChangeTheDisplayOnly() {
+        TShell shell;
+        shell.Load(Examples + "/TestData.qvd");
+        const double siteValue = shell.Scheme().SiteValue();
+        QMenu* options = nullptr;
+        for (QAction* menu : shell.Window->menuBar()->actions())
+            if (menu->text() == "&Options") options = menu->menu();
+        QVERIFY(options != nullptr);
+        for (QAction* item : options->actions())
+            if (item->text() == "Switch Display to USD") item->trigger();
+        QVERIFY(shell.Summary().edSiteValue->text().startsWith('$'));
+        QVERIFY(shell.Summary().edBuildCosts->text().startsWith('$'));
+        QCOMPARE(shell.Scheme().SiteValue(), siteValue);
+        for (QAction* item : options->actions())
+            if (item->text() == "Switch Display to No Currency Symbol") item->trigger();
+        QVERIFY(shell.Summary().edSiteValue->text().at(0).isDigit());
+        SetCurrentFormatSettings(UKFormatSettings());
     }
 
     void warningsPanelShowsOnlyWithWarnings() {

@@ -1,6 +1,7 @@
 // The formatted edit as the user meets it: values shown for their data type, typed
 // text reformatted on leaving the field, untouched fields giving back the exact value
 // they were filled with, and texts without a number refused with the field's caption.
+#include <QCalendarWidget>
 #include <QFocusEvent>
 #include <QSignalSpy>
 #include <QTest>
@@ -10,6 +11,7 @@
 #include "ScriptedGuiPrompts.h"
 #include "foundation/DateTimeUtils.h"
 #include "foundation/FormatSettings.h"
+#include "shell/EntryDialogs.h"
 #include "shell/ZEBrzEdit.h"
 
 using namespace quentiva;
@@ -149,6 +151,28 @@ private Q_SLOTS:
         QVERIFY(edit->FormatData());
         QCOMPARE(edit->text(), QStringLiteral("$2,500"));
         QCOMPARE(edit->Value(), 2500.0);
+    }
+
+    void theDateDialogTakesTypedOrPickedDates() {
+        const TDateTime start = EncodeDate(2024, 1, 31);
+        TDateEntryDialog dialog("Date", "Enter the date", start);
+        // Untouched, the date given comes back as it was.
+        QVERIFY(dialog.TakeTypedDate());
+        QCOMPARE(*dialog.ChosenDate(), start);
+        dialog.DateEdit()->setText("perp");
+        QVERIFY(dialog.TakeTypedDate());
+        QCOMPARE(*dialog.ChosenDate(), 407966.0);
+        dialog.DateEdit()->setText("Mar 2021");
+        QVERIFY(dialog.TakeTypedDate());
+        QCOMPARE(*dialog.ChosenDate(), EncodeDate(2021, 3, 1));
+        // A text that is no date is refused and the dialog stays.
+        dialog.DateEdit()->setText("soon");
+        QVERIFY(!dialog.TakeTypedDate());
+        // A day picked from the calendar.
+        Q_EMIT dialog.Calendar()->clicked(QDate(2025, 6, 30));
+        QCOMPARE(dialog.DateEdit()->text(), QStringLiteral("30-Jun-2025"));
+        QVERIFY(dialog.TakeTypedDate());
+        QCOMPARE(*dialog.ChosenDate(), EncodeDate(2025, 6, 30));
     }
 };
 
