@@ -48,6 +48,20 @@ std::string BackupFileName(std::string_view backupsFolder, std::string_view file
            DropLastCharacters(ExtractFileName(fileName), 4) + ".qvd";
 }
 
-void PurgeOldBackups(const std::string& backupsFolder) { DeleteOldFiles(backupsFolder, BackupKeepDays); }
+bool IsBackupFileName(std::string_view name) {
+    // "yyyy mm dd hh_mm_ss " then the name, then ".qvd".
+    constexpr std::string_view shape = "0000 00 00 00_00_00 ";
+    constexpr std::string_view extension = ".qvd";
+    if (name.size() < shape.size() + extension.size() || !name.ends_with(extension)) return false;
+    for (std::size_t i = 0; i < shape.size(); ++i) {
+        const char c = name[i];
+        if (shape[i] == '0' ? !(c >= '0' && c <= '9') : c != shape[i]) return false;
+    }
+    return true;
+}
+
+void PurgeOldBackups(const std::string& backupsFolder) {
+    DeleteOldFiles(backupsFolder, BackupKeepDays, IsBackupFileName);
+}
 
 }  // namespace quentiva

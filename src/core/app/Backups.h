@@ -18,7 +18,12 @@ std::string BackupDateTimePrefix(TDateTime when);
 // followed by ".qvd", in the backups folder ("/h/Backups/" + "2024 03 05 14_07_09 Tower.qvd").
 std::string BackupFileName(std::string_view backupsFolder, std::string_view fileName, TDateTime when);
 
-// Deletes the files in the backups folder last written more than 60 days ago.
+// Whether a file name is one this program gives its backups: the date-time prefix, a
+// space, a name and ".qvd" ("2024 03 05 14_07_09 Tower.qvd").
+bool IsBackupFileName(std::string_view name);
+
+// Deletes the backups in the backups folder last written more than 60 days ago. Only
+// names the program writes go: the folder may be shared with the user's own files.
 void PurgeOldBackups(const std::string& backupsFolder);
 
 }  // namespace quentiva

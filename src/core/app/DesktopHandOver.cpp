@@ -178,6 +178,10 @@ void SendMailThroughClient(const TMailMessage& message, const TProgramRunner& ru
 // ---- Old files ----
 
 void DeleteOldFiles(const std::string& folder, double days) {
+    DeleteOldFiles(folder, days, [](std::string_view) { return true; });
+}
+
+void DeleteOldFiles(const std::string& folder, double days, const std::function<bool(std::string_view)>& isDeletable) {
     namespace fs = std::filesystem;
     if (folder.empty() || std::isnan(days)) return;
     const double limitSeconds = days * 86400.0;
@@ -191,6 +195,7 @@ void DeleteOldFiles(const std::string& folder, double days) {
         std::error_code fileError;
         const fs::file_status status = it->symlink_status(fileError);
         if (fileError || !fs::is_regular_file(status)) continue;
+        if (!isDeletable(it->path().filename().string())) continue;
         const auto written = it->last_write_time(fileError);
         if (fileError) continue;
         // Ages are compared as seconds in floating point: no clock arithmetic can overflow.

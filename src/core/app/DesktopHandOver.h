@@ -59,5 +59,7 @@ void SendMailThroughClient(const TMailMessage& message, const TProgramRunner& ru
 // Deletes every plain file directly inside the folder last written more than
 // `days` days ago; errors on single files are ignored.
 void DeleteOldFiles(const std::string& folder, double days);
+// The same for the files whose name the predicate accepts; every other file stays.
+void DeleteOldFiles(const std::string& folder, double days, const std::function<bool(std::string_view)>& isDeletable);
 
 }  // namespace quentiva

@@ -74,7 +74,7 @@ TEST(BackupsTest, ImpossibleDatesRaise) {
         EXPECT_THROW(BackupDateTimePrefix(when), EQuentivaError) << when;
 }
 
-TEST(BackupsTest, PurgeDeletesOnlyFilesOlderThanSixtyDays) {
+TEST(BackupsTest, PurgeDeletesOnlyBackupsOlderThanSixtyDays) {
     TTempFolder temp;
     const std::string folder = temp.Path() + "Backups/";
     const auto now = std::filesystem::file_time_type::clock::now();
@@ -83,8 +83,11 @@ TEST(BackupsTest, PurgeDeletesOnlyFilesOlderThanSixtyDays) {
         int AgeDays;
         bool Kept;
     };
-    const std::vector<TCase> cases = {
-        {"fresh.qvd", 0, true}, {"fiftynine.qvd", 59, true}, {"sixtyone.qvd", 61, false}, {"year.qvd", 365, false}};
+    // Backup names as the program writes them; other names are the user's (see the test below).
+    const std::vector<TCase> cases = {{"2024 03 05 14_07_09 fresh.qvd", 0, true},
+                                      {"2024 03 05 14_07_09 fiftynine.qvd", 59, true},
+                                      {"2024 03 05 14_07_09 sixtyone.qvd", 61, false},
+                                      {"2023 03 05 14_07_09 Backup on Exit.qvd", 365, false}};
     for (const auto& c : cases) {
         WriteWholeFile(folder + c.Name, "x");
         std::filesystem::last_write_time(folder + c.Name, now - std::chrono::hours(24 * c.AgeDays));
