@@ -17,6 +17,7 @@ int RunCheck(const TArguments& args, std::ostream& out);
 int RunConvert(const TArguments& args, std::ostream& out);
 int RunReport(const TArguments& args, std::ostream& out);
 int RunExplain(const TArguments& args, std::ostream& out);
+int RunCompare(const TArguments& args, std::ostream& out);
 
 // The help texts.
 std::string ToolHelp();
@@ -27,5 +28,6 @@ std::string CheckHelp();
 std::string ConvertHelp();
 std::string ReportHelp();
 std::string ExplainHelp();
+std::string CompareHelp();
 
 }  // namespace quentiva::cli

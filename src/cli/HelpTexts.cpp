@@ -17,6 +17,7 @@ std::string ToolHelp() {
            "  convert IN OUT       load a file and save it again in the current format\n"
            "  report [FILE] ...    write the reports as HTML and the cashflow as spreadsheets\n"
            "  explain [FILE] FIGURE  show what makes one figure of the appraisal\n"
+           "  compare A B          two schemes side by side, what differs, and a bridge\n"
            "\n"
            "Options:\n"
            "  --help               this text; 'quentiva COMMAND --help' explains a command\n"
@@ -137,6 +138,21 @@ std::string ExplainHelp() {
            "  --month N   only month N of a ledger total\n"
            "  --json      the explanation as JSON (see README.md)\n"
            "  --list      list every figure that can be explained\n";
+}
+
+std::string CompareHelp() {
+    return "Usage: quentiva compare A B [--json|--csv]\n"
+           "\n"
+           "Calculates both schemes as 'appraise' does and prints every figure of the\n"
+           "appraisal for A and B with the difference (B - A; rates in percentage points)\n"
+           "and the relative difference, the inputs that differ (objects matched by name,\n"
+           "properties by the names a scheme file uses), and a bridge from A's profit to B's\n"
+           "by unit net value and by the ledger's payment types, whose steps add up to the\n"
+           "difference. When both schemes solve the site value for a required profit the\n"
+           "bridge is of the site value, with the change of the required profit as a step.\n"
+           "Two files of different currencies are compared with a warning on stderr.\n"
+           "\n"
+           "  --json, --csv   the comparison as JSON or CSV with plain numbers (see README.md)\n";
 }
 
 }  // namespace quentiva::cli

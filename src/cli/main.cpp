@@ -27,6 +27,7 @@ constexpr TCommand Commands[] = {
     {"sensitivity", RunSensitivity, SensitivityHelp}, {"check", RunCheck, CheckHelp},
     {"convert", RunConvert, ConvertHelp},     {"report", RunReport, ReportHelp},
     {"explain", RunExplain, ExplainHelp},
+    {"compare", RunCompare, CompareHelp},
 };
 
 bool AsksForHelp(const TArguments& args) {
