@@ -201,6 +201,14 @@ std::unique_ptr<TQuenScheme> GenerateScheme(const TSchemeShape& shape) {
         throw std::invalid_argument("a generated scheme has " + std::to_string(MinGeneratedUnits) + " to " +
                                     std::to_string(MaxGeneratedUnits) + " units, not " +
                                     std::to_string(shape.Units));
+    return GenerateLargeScheme(shape);
+}
+
+std::unique_ptr<TQuenScheme> GenerateLargeScheme(const TSchemeShape& shape) {
+    if (shape.Units < MinGeneratedUnits || shape.Units > MaxLargeGeneratedUnits)
+        throw std::invalid_argument("a generated scheme has " + std::to_string(MinGeneratedUnits) + " to " +
+                                    std::to_string(MaxLargeGeneratedUnits) + " units, not " +
+                                    std::to_string(shape.Units));
     if (shape.Months < MinGeneratedMonths || shape.Months > MaxGeneratedMonths)
         throw std::invalid_argument("a generated scheme lasts " + std::to_string(MinGeneratedMonths) + " to " +
                                     std::to_string(MaxGeneratedMonths) + " months, not " +

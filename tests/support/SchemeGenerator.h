@@ -42,6 +42,10 @@ inline constexpr int DebtLoanCount = 3;
 
 // A new scheme of the shape; no calculation has run on it.
 std::unique_ptr<TQuenScheme> GenerateScheme(const TSchemeShape& shape);
+// The same shape with up to MaxLargeGeneratedUnits units, for the benchmarks that
+// measure how the appraisal grows with the number of units (too large for the tests).
+inline constexpr int MaxLargeGeneratedUnits = 40000;
+std::unique_ptr<TQuenScheme> GenerateLargeScheme(const TSchemeShape& shape);
 inline std::unique_ptr<TQuenScheme> ReferenceScheme() { return GenerateScheme(ReferenceShape); }
 
 // The month in which the builds of a scheme of `months` months have all ended.
