@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileSystemModel>
+#include <QHash>
 #include <QFileInfo>
 #include <QImage>
 #include <QListWidget>
@@ -11,6 +12,7 @@
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -58,6 +60,25 @@ void Settle(int milliseconds = 150) {
     } while (timer.elapsed() < milliseconds);
 }
 
+// The picture with a palette of its 256 most frequent colours: the flat colours of a
+// screen stay exact and only the edges of anti-aliased text move to a near colour,
+// which keeps the files small.
+QImage WithOwnPalette(const QImage& image) {
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < rgb.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int x = 0; x < rgb.width(); ++x) ++counts[line[x]];
+    }
+    QList<QPair<int, QRgb>> byCount;
+    byCount.reserve(counts.size());
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) byCount.append({it.value(), it.key()});
+    std::sort(byCount.begin(), byCount.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    QList<QRgb> palette;
+    for (int i = 0; i < byCount.size() && i < 256; ++i) palette.append(byCount[i].second);
+    return rgb.convertToFormat(QImage::Format_Indexed8, palette, Qt::ThresholdDither | Qt::AvoidDither);
+}
+
 class TTour {
 public:
     explicit TTour(QString folder) : fFolder(std::move(folder)) {}
@@ -71,7 +92,8 @@ public:
             fFailed = true;
             return;
         }
-        if (!image.save(path, "PNG", 9)) {
+        const QImage small = WithOwnPalette(image);
+        if (!small.save(path, "PNG", 9)) {
             std::fprintf(stderr, "quentiva-gui: cannot write %s\n", qPrintable(path));
             fFailed = true;
             return;

@@ -1,0 +1,140 @@
+// The desktop application, off screen, over a real application manager:
+// - a new profit on cost typed into the summary and the field left, until the
+//   recalculated summary (and the chart pages beside it) has been painted, on the
+//   reference scheme (20 units, 84 months);
+// - opening a generated scheme of 20 units over 600 months from its file, until the
+//   window shows it.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "BenchSupport.h"
+#include "app/dmQuen.h"
+#include "scheme/QuenScheme.h"
+#include "shell/GuiPrompts.h"
+#include "shell/MainWindow.h"
+#include "shell/SummaryPanel.h"
+#include "shell/ZEBrzEdit.h"
+#include "support/SchemeGenerator.h"
+
+namespace quentiva {
+namespace {
+
+// Nobody answers: every question is No, nothing waits.
+class TQuietPrompts : public gui::IQuenGuiPrompts {
+public:
+    TPromptAnswer Ask(std::string_view, TPromptButtons) override { return TPromptAnswer::paNo; }
+    void Inform(std::string_view) override {}
+    std::optional<std::string> ChooseFileToOpen(const TFileDialogOptions&) override { return std::nullopt; }
+    std::optional<std::string> ChooseFileToSave(const TFileDialogOptions&) override { return std::nullopt; }
+    std::optional<std::string> ChooseFolder(std::string_view) override { return std::nullopt; }
+    std::optional<std::string> AskForText(std::string_view, std::string_view, std::string_view) override {
+        return std::nullopt;
+    }
+    void FlashNotice(std::string_view, double) override {}
+    void ShowReport(std::string_view, const std::vector<std::string>&) override {}
+    TTemplateChoice ChooseTemplate(const TTemplateChooserContent&) override { return {}; }
+    void ShowError(std::string_view message) override { fLastError = message; }
+    bool ConfirmOkCancel(std::string_view) override { return false; }
+    std::optional<TDateTime> AskForDate(std::string_view, std::string_view, TDateTime) override {
+        return std::nullopt;
+    }
+    const std::string& LastError() const { return fLastError; }
+
+private:
+    std::string fLastError;
+};
+
+struct TBenchWindow {
+    TQuietPrompts Prompts;
+    std::unique_ptr<TQuenManager> Manager;
+    std::unique_ptr<gui::TQuenMainForm> Window;
+
+    TBenchWindow() {
+        Manager = std::make_unique<TQuenManager>(Prompts);
+        gui::TMainFormOptions options;
+        options.StartUpDelayMs = -1;
+        options.RegisterFileTypes = false;
+        Window = std::make_unique<gui::TQuenMainForm>(*Manager, Prompts, options);
+        Window->resize(1280, 860);
+        Window->show();
+        Window->StartUp();
+        QApplication::processEvents();
+    }
+    ~TBenchWindow() {
+        Window.reset();
+        Manager->ShutDown();
+    }
+};
+
+std::string SchemeFile(const TSchemeShape& shape) {
+    const std::string file = std::string(std::getenv("QUENTIVA_HOME")) + "/generated " +
+                             std::to_string(shape.Units) + "x" + std::to_string(shape.Months) + ".qvd";
+    if (!std::filesystem::exists(file)) SolvedScheme(shape)->SaveToFile(file);
+    return file;
+}
+
+void BM_SummaryEditUntilRepainted(benchmark::State& state) {
+    TBenchWindow bench;
+    bench.Manager->LoadFile(SchemeFile(ReferenceShape), false);
+    gui::TZEBrzEdit* profit = bench.Window->Summary()->edProfit;
+    QWidget* lowerHalf = bench.Window->MainTabs();
+    bool high = false;
+    for (auto _ : state) {
+        high = !high;
+        profit->setText(high ? QStringLiteral("16") : QStringLiteral("15"));
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(profit, &out);
+        lowerHalf->repaint();
+    }
+    if (!bench.Prompts.LastError().empty()) state.SkipWithError(bench.Prompts.LastError().c_str());
+    // Each edit reached the scheme (the last one typed is what it holds).
+    if (bench.Manager->Scheme().ProfitPercentage() != (high ? 0.16 : 0.15))
+        state.SkipWithError("the typed profit did not reach the scheme");
+    state.SetLabel(SizeLabel(ReferenceShape));
+}
+BENCHMARK(BM_SummaryEditUntilRepainted)->Unit(benchmark::kMillisecond)->Apply(Repeated);
+
+void BM_OpenGeneratedScheme(benchmark::State& state) {
+    const TSchemeShape shape{20, 600};
+    const std::string file = SchemeFile(shape);
+    TBenchWindow bench;
+    for (auto _ : state) {
+        bench.Manager->LoadFile(file, false);
+        bench.Window->repaint();
+    }
+    if (!bench.Prompts.LastError().empty()) state.SkipWithError(bench.Prompts.LastError().c_str());
+    if (bench.Manager->CurrentFileName() != file || bench.Manager->Scheme().TotalNumberOfMonths() < 600)
+        state.SkipWithError("the generated scheme was not opened");
+    state.SetLabel(SizeLabel(shape));
+}
+BENCHMARK(BM_OpenGeneratedScheme)->Unit(benchmark::kMillisecond)->Apply(Repeated);
+
+}  // namespace
+}  // namespace quentiva
+
+int main(int argc, char** argv) {
+    // Off screen, with home and settings folders of its own.
+    QTemporaryDir temp;
+    const QByteArray root = temp.path().toUtf8();
+    ::setenv("QUENTIVA_HOME", (root + "/home").constData(), 1);
+    ::setenv("QUENTIVA_CONFIG_HOME", (root + "/config").constData(), 1);
+    ::setenv("XDG_RUNTIME_DIR", root.constData(), 1);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    std::filesystem::create_directories(root.toStdString() + "/home");
+    // The off-screen platform's note about size hints says nothing about the figures.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+        if (type != QtDebugMsg && !message.contains(QStringLiteral("propagateSizeHints")))
+            std::fprintf(stderr, "%s\n", qPrintable(message));
+    });
+    QApplication application(argc, argv);
+    return quentiva::RunBenchmarks(argc, argv);
+}
