@@ -8,6 +8,7 @@
 #include "CliCommon.h"
 #include "Commands.h"
 #include "SchemeSource.h"
+#include "TextTable.h"
 
 namespace quentiva::cli {
 
@@ -25,7 +26,7 @@ int RunCheck(const TArguments& args, std::ostream& out) {
     text << "Costs whose basis was changed on loading:" << (loaded.CostsChangedOnLoading.empty() ? " none\n" : "\n");
     for (const auto& c : loaded.CostsChangedOnLoading) text << "  " << c << '\n';
     if (loaded.EquityTrancheAdded) text << EquityTrancheAddedLine << '\n';
-    out << text.str();
+    out << PrintableText(text.str());
     if (loaded.CalculationFailure)
         throw CalculationError("the calculation of " + Quote(loaded.Name) + " failed: " + *loaded.CalculationFailure);
     return ExitOk;

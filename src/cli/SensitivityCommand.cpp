@@ -192,7 +192,7 @@ int RunItems(const TArguments& args, std::ostream& out) {
             text << TrimTrailingSpaces(line) << '\n';
         }
     }
-    out << text.str();
+    out << PrintableText(text.str());
     return ExitOk;
 }
 
@@ -410,7 +410,7 @@ int RunSensitivity(const TArguments& args, std::ostream& out) {
     else if (parsed.Has("--csv"))
         out << SensitivityCsv(shown);
     else
-        out << SensitivityText(shown, plan, scheme);
+        out << PrintableText(SensitivityText(shown, plan, scheme));
 
     ReportFailedCombinations(outcome);
     return ExitOk;

@@ -25,6 +25,11 @@ std::size_t CharacterCount(std::string_view text);
 std::string PadLeft(std::string_view text, std::size_t width);
 std::string PadRight(std::string_view text, std::size_t width);
 
+// Text as a terminal may show it: every control character (C0 but the line feed when
+// kept, DEL, C1) becomes "?", so that a scheme's texts cannot move the cursor, clear
+// the screen or break a line where they should not. JSON escapes them instead.
+std::string PrintableText(std::string_view text, bool keepLineFeeds = true);
+
 // One CSV line: fields joined by commas, quoted where they hold a comma, a quote
 // or a line break (quotes doubled), ended by CR LF.
 std::string CsvLine(const std::vector<std::string>& fields);

@@ -11,6 +11,7 @@
 #include "CliArguments.h"
 #include "CliCommon.h"
 #include "Commands.h"
+#include "TextTable.h"
 
 namespace {
 
@@ -40,7 +41,8 @@ bool AsksForHelp(const TArguments& args) {
 
 int Fail(const std::string& message, int code) {
     std::fflush(stdout);
-    std::fprintf(stderr, "%s: %s\n", ProgramName, message.c_str());
+    // One line, whatever the texts the message quotes hold.
+    std::fprintf(stderr, "%s: %s\n", ProgramName, PrintableText(message, false).c_str());
     return code;
 }
 

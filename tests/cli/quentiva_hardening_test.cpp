@@ -164,6 +164,37 @@ TEST(QuentivaHardening, AFigureThatIsNotFiniteFailsCheckAfterListingWhatItFound)
     EXPECT_EQ(appraise.Err, error);
 }
 
+// ---------------------------------------------------------------- outside text
+
+TEST(QuentivaHardening, ControlCharactersInTextsAreShownAsQuestionMarks) {
+    const TTempFolder folder;
+    const std::string file = folder.File("texts.qvd");
+    // Escape, bell, a C1 control (0x81 in Windows-1252) and DEL in the scheme's name.
+    WriteWholeFile(file, ExampleWith({{"SchemeName", "Evil\x1B[2J\x07Name\x81X\x7F"}}));
+    const TRun check = RunTool({"check", file});
+    EXPECT_EQ(check.Code, 0);
+    EXPECT_TRUE(Contains(check.Out, "Development: Evil?[2J?Name?X? ()")) << check.Out;
+    const TRun appraise = RunTool({"appraise", file});
+    EXPECT_EQ(appraise.Out.substr(0, appraise.Out.find('\n')), "Evil?[2J?Name?X?");
+    // JSON keeps every character, escaped.
+    const TRun json = RunTool({"appraise", "--json", file});
+    EXPECT_TRUE(Contains(json.Out, "\"SchemeName\": \"Evil\\u001b[2J\\u0007Name")) << json.Out;
+}
+
+TEST(QuentivaHardening, AnOverlongCurrencySymbolIsNotUsed) {
+    const TTempFolder folder;
+    std::string text = ReadWholeFile(TestData);
+    text.replace(text.find("\r\nCurrency="), std::string::npos, "\r\nCurrency=" + std::string(100000, 'X') + "\r\n");
+    const std::string file = folder.File("currency.qvd");
+    WriteWholeFile(file, text);
+    const TRun run = RunTool({"appraise", file});
+    EXPECT_EQ(run.Code, 0);
+    EXPECT_LT(run.Out.size(), 20000u);
+    EXPECT_TRUE(Contains(run.Out, "  The file's currency symbol is not used: a symbol is at most 8 characters, none "
+                                  "of them a control character; the current symbol stays\n"))
+        << run.Out.substr(0, 3000);
+}
+
 // ---------------------------------------------------------------- sensitivity
 
 TEST(QuentivaHardening, AnAggregateRunBelowMinusOneHundredPercentIsRefused) {

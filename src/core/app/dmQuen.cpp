@@ -106,7 +106,9 @@ TQuenManager::TQuenManager(IQuenUserPrompts& prompts, TClock clock)
 
     // 1. The currency symbol of the last session.
     const TSettingsFile settings = ReadSettingsLeniently(SettingsFilePath(SettingsFileName));
-    SetCurrentCurrencyString(settings.ReadString(CurrencySection, CurrencyKey, DefaultCurrency));
+    const std::string symbol = settings.ReadString(CurrencySection, CurrencyKey, DefaultCurrency);
+    // A damaged setting gives the default rather than a symbol no figure could show.
+    SetCurrentCurrencyString(IsUsableCurrencySymbol(symbol) ? symbol : std::string(DefaultCurrency));
 
     // 2. and 3. The default template, written when missing, loaded with calculation
     // suspended until the main window has been built.
@@ -255,8 +257,7 @@ void TQuenManager::SetUseDCF(bool AUseDCF) {
 }
 
 void TQuenManager::SetCurrencySettings(const std::string& ACurrencyString) {
-    for (const char c : ACurrencyString)
-        if (static_cast<unsigned char>(c) < ' ') throw EQuentivaError("Invalid currency symbol");
+    if (!IsUsableCurrencySymbol(ACurrencyString)) throw EQuentivaError("Invalid currency symbol");
     TFormatSettings format = CurrentFormatSettings();
     format.CurrencyString = ACurrencyString;
     format.CurrencyFormat = 0;  // "£1"

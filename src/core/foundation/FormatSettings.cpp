@@ -317,4 +317,14 @@ void SetCurrentCurrencyString(const std::string& currency) {
     CurrentSettingsStorage().CurrencyString = currency;
 }
 
+bool IsUsableCurrencySymbol(std::string_view symbol) {
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < symbol.size();) {
+        const auto cp = DecodeUtf8(symbol, i);
+        if (!cp || *cp < 0x20 || (*cp >= 0x7F && *cp <= 0x9F)) return false;
+        if (++characters > MaxCurrencySymbolCharacters) return false;
+    }
+    return true;
+}
+
 }  // namespace quentiva

@@ -2,7 +2,9 @@
 // The number and date conventions of the user's locale. Everything that formats or
 // reads numbers and dates takes its separators, currency text and month names from here.
 #include <array>
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace quentiva {
 
@@ -77,5 +79,12 @@ const TFormatSettings& CurrentFormatSettings();
 void SetCurrentFormatSettings(const TFormatSettings& settings);
 // Replaces only the currency string of the current settings.
 void SetCurrentCurrencyString(const std::string& currency);
+
+// The longest currency symbol taken from a file or a setting, in characters.
+inline constexpr std::size_t MaxCurrencySymbolCharacters = 8;
+// Whether text can serve as the currency symbol: valid UTF-8 of at most
+// MaxCurrencySymbolCharacters characters, none of them a control character (C0, DEL,
+// C1). The empty text (no symbol) can.
+bool IsUsableCurrencySymbol(std::string_view symbol);
 
 }  // namespace quentiva

@@ -369,7 +369,7 @@ TLines TQuenScheme::SaveToLines() const {
 
 void TQuenScheme::SaveToFile(const std::string& fileName) const { WriteLinesToFile(fileName, SaveToLines()); }
 
-void TQuenScheme::LoadFromLines(const TLines& lines) { LoadLines(lines, nullptr); }
+void TQuenScheme::LoadFromLines(const TLines& lines) { LoadLines(lines, nullptr, false); }
 
 void TQuenScheme::LoadFromFile(const std::string& fileName) {
     FUpdating = true;
@@ -383,12 +383,16 @@ void TQuenScheme::LoadFromFile(const std::string& fileName) {
     }
     std::string currency;
     FindPropertyValueText(lines, CurrencyLineName, currency);
-    LoadLines(lines, &currency);
+    // A symbol from outside is bounded: an absurd one would fill every figure and setting.
+    const bool currencyRefused = !IsUsableCurrencySymbol(currency);
+    if (currencyRefused) currency.clear();
+    LoadLines(lines, &currency, currencyRefused);
 }
 
-void TQuenScheme::LoadLines(const TLines& lines, const std::string* currency) {
+void TQuenScheme::LoadLines(const TLines& lines, const std::string* currency, bool currencyRefused) {
     FUpdating = true;
     FLoadMessages.clear();
+    if (currencyRefused) FLoadMessages.emplace_back(CurrencyRefusedMessage);
     std::exception_ptr loadError;
     try {
         // What the file lacks or holds in excess is loaded as decided, and said.

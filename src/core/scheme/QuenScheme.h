@@ -27,6 +27,9 @@ public:
     static constexpr TDateTime MaxStartDate = 2958466.0;
 
     static constexpr const char* NewSchemeName = "New Development";
+    static constexpr const char* CurrencyRefusedMessage =
+        "The file's currency symbol is not used: a symbol is at most 8 characters, none of them a control "
+        "character; the current symbol stays";
     static constexpr const char* LoanDeferralWarning =
         "One of your loans has a deferral date which occurs after the first unit sale. This may have "
         "unexpected effects on your loan repayments - please check this carefully";
@@ -238,8 +241,9 @@ private:
     // Every persisted property as a new scheme has it (the new-development fields, the
     // residual inputs, the deferral, inflation, dimensions, the sensitivity mark).
     void ResetToNewSchemeDefaults();
-    // The load steps shared by file and memory loads; `currency` is applied when not null.
-    void LoadLines(const TLines& lines, const std::string* currency);
+    // The load steps shared by file and memory loads; `currency` is applied when not
+    // null; `currencyRefused` notes in the load messages that the file's symbol was not.
+    void LoadLines(const TLines& lines, const std::string* currency, bool currencyRefused);
     // Ends a load: clears Updating, applies the currency, recalculates, then passes on
     // the load's error if there was one.
     void FinishLoad(const std::string* currency, std::exception_ptr loadError);

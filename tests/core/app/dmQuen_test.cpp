@@ -79,10 +79,13 @@ TEST_F(QuenManagerTest, ADamagedDefaultTemplateFallsBackToTheBuiltInOne) {
 TEST_F(QuenManagerTest, ShutDownWritesCurrencyBackupAndRecentFilesAndPurgesOldBackups) {
     TQuenManager& m = Start();
     const auto now = fs::file_time_type::clock::now();
-    WriteWholeFile(Backups() + "old.qvd", "x");
-    fs::last_write_time(Backups() + "old.qvd", now - std::chrono::hours(24 * 61));
-    WriteWholeFile(Backups() + "recent.qvd", "x");
-    fs::last_write_time(Backups() + "recent.qvd", now - std::chrono::hours(24 * 59));
+    // Backups as the program names them.
+    const std::string old = Backups() + "2024 01 01 10_00_00 old.qvd";
+    const std::string recent = Backups() + "2024 01 03 10_00_00 recent.qvd";
+    WriteWholeFile(old, "x");
+    fs::last_write_time(old, now - std::chrono::hours(24 * 61));
+    WriteWholeFile(recent, "x");
+    fs::last_write_time(recent, now - std::chrono::hours(24 * 59));
     m.AddToRecentFiles("/x/one.qvd");
     m.SetCurrencySettings(Euro);
     AdvanceSeconds(75);  // 09:01:15
@@ -90,8 +93,8 @@ TEST_F(QuenManagerTest, ShutDownWritesCurrencyBackupAndRecentFilesAndPurgesOldBa
 
     TSettingsFile settings(Config() + "quentiva.ini");
     EXPECT_EQ(settings.ReadString("Currency", "Symbol", ""), Euro);
-    EXPECT_FALSE(fs::exists(Backups() + "old.qvd"));
-    EXPECT_TRUE(fs::exists(Backups() + "recent.qvd"));
+    EXPECT_FALSE(fs::exists(old));
+    EXPECT_TRUE(fs::exists(recent));
     const std::string exitBackup = Backups() + "2024 03 05 09_01_15 Backup on Exit.qvd";
     ASSERT_TRUE(fs::exists(exitBackup));
     EXPECT_NE(ReadWholeFile(exitBackup).find("SchemeName=New Development"), std::string::npos);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/FormatSettings.h"
 #include "foundation/QuentivaError.h"
 #include "scheme/QuenScheme.h"
 #include "storage/SchemeText.h"
@@ -220,6 +221,44 @@ TEST(SchemeLoading, LinesTheReaderSkipsAreCounted) {
     EXPECT_EQ(scheme.LoadMessages(), std::vector<std::string>{"1 line could not be read"});
     scheme.LoadFromLines(LinesFromBytes(example));
     EXPECT_TRUE(scheme.LoadMessages().empty());
+}
+
+// ---- The currency symbol of a file ----
+
+TEST(SchemeLoading, AFilesCurrencySymbolIsTakenOnlyWhenItIsShortAndPrintable) {
+    const TFormatSettingsScope format;
+    const TTempFolder folder;
+    const std::string example = testing::ReadWholeFile(ExampleFile("TestData.qvd"));
+    const std::string pound = "\xA3";  // the file is Windows-1252
+    ASSERT_NE(example.find("\r\nCurrency=" + pound + "\r\n"), std::string::npos);
+    struct TCase {
+        std::string Symbol;  // as the file holds it (Windows-1252)
+        std::string Used;    // the process's symbol after the load (UTF-8)
+        bool Refused;
+    };
+    const TCase cases[] = {
+        {.Symbol = "\x80", .Used = "\xE2\x82\xAC", .Refused = false},  // the euro sign
+        {.Symbol = "CHF", .Used = "CHF", .Refused = false},
+        {.Symbol = "12345678", .Used = "12345678", .Refused = false},
+        {.Symbol = "123456789", .Used = "kr", .Refused = true},
+        {.Symbol = std::string(100000, 'X'), .Used = "kr", .Refused = true},
+        {.Symbol = "$\x1B[2J", .Used = "kr", .Refused = true},
+        {.Symbol = "$\x81", .Used = "kr", .Refused = true},  // a C1 control in Windows-1252
+        {.Symbol = "$\x7F", .Used = "kr", .Refused = true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Symbol.substr(0, 12));
+        SetCurrentCurrencyString("kr");
+        std::string text = example;
+        text.replace(text.find("\r\nCurrency=" + pound), 11 + pound.size(), "\r\nCurrency=" + c.Symbol);
+        const std::string file = folder.File("currency.qvd");
+        testing::WriteWholeFile(file, text);
+        TQuenScheme scheme;
+        scheme.LoadFromFile(file);
+        EXPECT_EQ(CurrentFormatSettings().CurrencyString, c.Used);
+        EXPECT_EQ(scheme.LoadMessages(),
+                  c.Refused ? std::vector<std::string>{TQuenScheme::CurrencyRefusedMessage} : std::vector<std::string>{});
+    }
 }
 
 // ---- Files that cannot be opened ----
