@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <fstream>
-#include <vector>
+#include <span>
 
 #include "foundation/AppFolders.h"
 #include "foundation/TextHelpers.h"
@@ -63,7 +63,7 @@ std::optional<TImageSize> Checked(long long width, long long height) {
     return TImageSize{static_cast<int>(width), static_cast<int>(height)};
 }
 
-std::optional<TImageSize> JpegSize(const std::vector<unsigned char>& b) {
+std::optional<TImageSize> JpegSize(std::span<const unsigned char> b) {
     std::size_t i = 2;
     while (i + 9 < b.size()) {
         if (b[i] != 0xFF) return std::nullopt;
@@ -105,14 +105,8 @@ std::string TextToHTMLLines(const std::string& text) {
     return out;
 }
 
-std::optional<TImageSize> ReadImageSize(const std::string& fileName) {
-    if (!FileExists(fileName)) return std::nullopt;
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in) return std::nullopt;
-    // A JPEG's frame header follows its metadata, which may take up to a few segments of 64 KiB.
-    std::vector<unsigned char> b(512 * 1024);
-    in.read(reinterpret_cast<char*>(b.data()), static_cast<std::streamsize>(b.size()));
-    b.resize(static_cast<std::size_t>(in.gcount()));
+std::optional<TImageSize> ImageSizeFromBytes(std::string_view bytes) {
+    const std::span<const unsigned char> b(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
     static constexpr std::array<unsigned char, 8> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     if (b.size() >= 24 && std::equal(png.begin(), png.end(), b.begin()))
         return Checked(BigEndian32(&b[16]), BigEndian32(&b[20]));
@@ -121,10 +115,22 @@ std::optional<TImageSize> ReadImageSize(const std::string& fileName) {
     if (b.size() >= 26 && b[0] == 'B' && b[1] == 'M') {
         // A negative height marks a top-down bitmap.
         const auto height = static_cast<std::int32_t>(LittleEndian32(&b[22]));
-        return Checked(static_cast<std::int32_t>(LittleEndian32(&b[18])), height < 0 ? -static_cast<long long>(height) : height);
+        return Checked(static_cast<std::int32_t>(LittleEndian32(&b[18])),
+                       height < 0 ? -static_cast<long long>(height) : height);
     }
     if (b.size() >= 4 && b[0] == 0xFF && b[1] == 0xD8) return JpegSize(b);
     return std::nullopt;
+}
+
+std::optional<TImageSize> ReadImageSize(const std::string& fileName) {
+    if (!FileExists(fileName)) return std::nullopt;
+    std::ifstream in(fileName, std::ios::binary);
+    if (!in) return std::nullopt;
+    // A JPEG's frame header follows its metadata, which may take a few segments of 64 KiB.
+    std::string bytes(512 * 1024, '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    return ImageSizeFromBytes(bytes);
 }
 
 std::string TTitlePageDM::GetTitlePage(const std::string& Title, const std::string& Address,

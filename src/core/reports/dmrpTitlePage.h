@@ -3,6 +3,7 @@
 // contact details, a disclaimer and a logo, laid out in rows of fixed heights.
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "reports/ReportOptions.h"
 
@@ -23,6 +24,8 @@ struct TImageSize {
     int Height = 0;
 };
 std::optional<TImageSize> ReadImageSize(const std::string& fileName);
+// The same from the first bytes of a file (the first 512 KiB are enough).
+std::optional<TImageSize> ImageSizeFromBytes(std::string_view bytes);
 
 class TTitlePageDM {
 public:

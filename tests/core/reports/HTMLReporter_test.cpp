@@ -161,6 +161,37 @@ std::string PngHeader(unsigned width, unsigned height) {
     return b;
 }
 
+TEST(TitlePage, PictureSizesFromTheirHeaders) {
+    struct Case {
+        const char* Kind;
+        std::string Bytes;
+        int Width;  // 0: no size
+        int Height;
+    };
+    const std::string jpeg = std::string("\xFF\xD8\xFF\xE0\x00\x10", 6) + std::string(14, 'j') +
+                             std::string("\xFF\xC0\x00\x11\x08\x01\x2C\x02\x58", 9) + std::string(8, '\0');
+    const Case cases[] = {
+        {"PNG", PngHeader(640, 480), 640, 480},
+        {"GIF", std::string("GIF89a\x20\x03\x58\x02", 10), 800, 600},
+        {"BMP, top-down", "BM" + std::string(16, '\0') + std::string("\x64\0\0\0\x9C\xFF\xFF\xFF", 8), 100, 100},
+        {"JPEG after an APP0 segment", jpeg, 600, 300},
+        {"JPEG cut short", jpeg.substr(0, 24), 0, 0},
+        {"PNG of no size", PngHeader(0, 10), 0, 0},
+        {"text", "just text", 0, 0},
+        {"nothing", "", 0, 0},
+    };
+    for (const Case& c : cases) {
+        const auto size = ImageSizeFromBytes(c.Bytes);
+        if (c.Width == 0) {
+            EXPECT_FALSE(size) << c.Kind;
+        } else {
+            ASSERT_TRUE(size) << c.Kind;
+            EXPECT_EQ(size->Width, c.Width) << c.Kind;
+            EXPECT_EQ(size->Height, c.Height) << c.Kind;
+        }
+    }
+}
+
 TEST(TitlePage, TheLogoCarriesItsSizeAndAFileURLWhenThePictureCanBeRead) {
     TTempFolder folder;
     const std::string small = folder.File("logo & co.png");
