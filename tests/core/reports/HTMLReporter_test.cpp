@@ -15,6 +15,7 @@
 #include "reports/dmrpTitlePage.h"
 #include "scheme/QuenScheme.h"
 #include "support/FormatSettingsScope.h"
+#include "support/SchemeGenerator.h"
 #include "support/SchemeTestSupport.h"
 #include "support/TempFolder.h"
 
@@ -343,6 +344,26 @@ TEST_F(ExampleReportsTest, AReportAfterTheFirstStartsOnANewPage) {
     EXPECT_LT(document.find("Residual Report"), document.find("<page>"));
     EXPECT_GT(document.find("Summary Report"), document.find("<page>"));
     EXPECT_EQ(document.substr(document.size() - 16), "</BODY>\n</HTML>\n");
+}
+
+TEST(LongSchemeReports, TablesOf2400MonthsSayWhatTheyShow) {
+    TFormatSettingsScope format;
+    auto scheme = GenerateScheme({1, 2400});
+    scheme->SetResidualType(rtFromSiteValue);
+    scheme->SetSiteValue(100000);
+    scheme->UpdateCalculation();
+    TReportOptions options;
+    options.HorizontalMonthsPerTable = 12;
+    TdmdHTMLReporter reporter(options);
+    reporter.SetScheme(scheme.get());
+    const std::string vertical = reporter.GetReportBody(TdmdHTMLReporter::riVerticalCashflow);
+    EXPECT_EQ(Count(vertical, "<TR><TD ALIGN=\"left\""), 250);
+    EXPECT_NE(vertical.find("</TABLE>\n<P>Showing the first 250 of 2,400 rows.</P>"), std::string::npos);
+    const std::string horizontal = reporter.GetReportBody(TdmdHTMLReporter::riHorizontalCashflow);
+    EXPECT_EQ(Count(horizontal, "<TH ALIGN=\"left\">Description</TH>"), 200);
+    EXPECT_NE(horizontal.find("<TH ALIGN=\"right\">2400. Dec-23</TH></TR></THEAD>"), std::string::npos);
+    // Every row fits in each table of months.
+    EXPECT_EQ(horizontal.find("Showing"), std::string::npos);
 }
 
 TEST(ReportHeader, FontsReachTheStyleSheetOnlyWhenSafe) {
