@@ -44,9 +44,16 @@ TEST_F(QuenManagerTest, MailHandOversOfferToSaveUnsavedWorkFirst) {
     for (const MailCase& c : cases) {
         SCOPED_TRACE(c.Name);
         TQuenManager& m = Start();
-        std::vector<Arguments> runs;
+        // What the mail program would attach, read while it runs (the attachment may be
+        // a copy made for the hand-over).
+        std::vector<std::string> attached;
+        std::vector<std::string> attachedText;
         m.SetMailRunner([&](const Arguments& argv) {
-            runs.push_back(argv);
+            for (std::size_t i = 0; i + 1 < argv.size(); ++i) {
+                if (argv[i] != "--attach") continue;
+                attached.push_back(argv[i + 1]);
+                attachedText.push_back(ReadWholeFile(argv[i + 1]));
+            }
             return 0;
         });
         const std::string file = Home() + "Mailed.qvd";
@@ -61,11 +68,11 @@ TEST_F(QuenManagerTest, MailHandOversOfferToSaveUnsavedWorkFirst) {
 
         EXPECT_TRUE(Prompts.AllAnswersUsed());
         EXPECT_EQ(Prompts.Log().at(1).Text, "Save changes to your development?");
-        ASSERT_EQ(runs.size(), c.HandedOver ? 1u : 0u);
+        ASSERT_EQ(attached.size(), c.HandedOver ? 1u : 0u);
         if (c.HandedOver) {
-            EXPECT_EQ(runs[0].at(3), file);
-            EXPECT_EQ(ReadWholeFile(file).find("Edited after saving") != std::string::npos,
-                      c.AttachmentHoldsTheEdit);
+            EXPECT_EQ(fs::path(attached[0]).filename(), fs::path(file).filename());
+            EXPECT_EQ(attachedText[0].find("Edited after saving") != std::string::npos, c.AttachmentHoldsTheEdit);
+            EXPECT_EQ(attachedText[0], ReadWholeFile(file));
         }
         // Nothing falls back to a file of its own while a current file exists.
         EXPECT_FALSE(fs::exists(Home() + "Appraisal.qvd"));
