@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "BatchAppraisal.h"
 #include "CliArguments.h"
 #include "CliCommon.h"
 #include "Commands.h"
@@ -269,6 +270,7 @@ std::string AppraisalJson(const TLoadedScheme& loaded, const TdmdQuenReporter& r
 }  // namespace
 
 int RunAppraise(const TArguments& args, std::ostream& out) {
+    if (IsBatchAppraisal(args)) return RunBatchAppraise(args, out);
     const TParsedArguments parsed("appraise", args, {{"--cashflow", false}, {"--json", false}}, 1);
     std::optional<std::string> file;
     if (!parsed.Positionals().empty()) file = parsed.Positionals().front();
@@ -283,9 +285,8 @@ int RunAppraise(const TArguments& args, std::ostream& out) {
                                " failed: " + e.what());
     }
     // Composed in full before anything is printed, so a failure never leaves half an appraisal.
-    const std::string text = parsed.Has("--json")
-                                 ? AppraisalJson(loaded, reporter)
-                                 : PrintableText(AppraisalText(loaded, reporter, parsed.Has("--cashflow")));
+    const std::string text = parsed.Has("--json") ? AppraisalJson(loaded, reporter)
+                                                  : AppraisalText(loaded, reporter, parsed.Has("--cashflow"));
     out << text;
     return ExitOk;
 }

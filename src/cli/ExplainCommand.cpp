@@ -238,10 +238,14 @@ int RunExplain(const TArguments& args, std::ostream& out) {
 
     const TAppraisalFigure* figure = MatchFigure(explainable, name);
     if (figure == nullptr) {
+        // One line, as every error is.
         std::string message = "unknown figure " + Quote(name) + "; the nearest:";
-        for (const TAppraisalFigure* f : NearestFigures(explainable, name, NearestShown))
-            message += "\n  " + f->Key + (f->Caption != f->Key ? " (" + f->Caption + ")" : std::string());
-        message += "\n'quentiva explain " + std::string(file ? "FILE " : "") + "--list' lists every figure";
+        const char* separator = " ";
+        for (const TAppraisalFigure* f : NearestFigures(explainable, name, NearestShown)) {
+            message += separator + f->Key + (f->Caption != f->Key ? " (" + f->Caption + ")" : std::string());
+            separator = ", ";
+        }
+        message += "; 'quentiva explain " + std::string(file ? "FILE " : "") + "--list' lists every figure";
         throw UsageError(message);
     }
     if (month > scheme.Cashflow().NumberOfPaymentCollections())

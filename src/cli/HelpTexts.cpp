@@ -35,7 +35,16 @@ std::string AppraiseHelp() {
            "built-in sample scheme (start 1 January 2024, site value solved for a 15% profit).\n"
            "\n"
            "  --cashflow   add the monthly cashflow table\n"
-           "  --json       print every figure as plain numbers in JSON (see README.md)\n";
+           "  --json       print every figure as plain numbers in JSON (see README.md)\n"
+           "\n"
+           "       quentiva appraise FILE|FOLDER... [--csv|--json] [--jobs K]\n"
+           "\n"
+           "With several files, a folder (its .qvd and .qvt files), --csv or --jobs: one row\n"
+           "per file with its headline figures, appraised in parallel and listed in the order\n"
+           "given. A file that fails gets an error in its row; the exit code is then 1.\n"
+           "\n"
+           "  --csv, --json   the rows as CSV or JSON with plain numbers (see README.md)\n"
+           "  --jobs K        calculate on K threads (default: every core)\n";
 }
 
 std::string ItemsHelp() {

@@ -110,7 +110,7 @@ TEST(QuentivaExplain, RefusesUnknownNamesAndMonthsWithTheNearestNames) {
         const char* ErrorHolds;
     };
     for (const TCase& c : {
-             TCase{{"explain", file, "finanse costs"}, "unknown figure 'finanse costs'; the nearest:\n  FinanceCosts"},
+             TCase{{"explain", file, "finanse costs"}, "unknown figure 'finanse costs'; the nearest: FinanceCosts (Finance costs), "},
              TCase{{"explain", file, "cptBuild", "--month", "99"}, "month 99 is outside the cashflow"},
              TCase{{"explain", file, "cptBuild", "--month", "0"}, "takes a month number"},
              TCase{{"explain", file, "IRR", "--month", "1"}, "is not a ledger total"},

@@ -438,6 +438,8 @@ TEST_F(QuentivaErrors, UnreadableInputGivesOneLineAndExitCodeTwo) {
     };
     for (const auto& c : cases) {
         for (const char* command : {"appraise", "check", "items"}) {
+            // A folder given to appraise is a batch of its scheme files (the batch tests).
+            if (c.File == Folder.Path() && std::string(command) == "appraise") continue;
             SCOPED_TRACE(std::string(command) + " " + c.File);
             const TRun run = RunTool({command, c.File});
             EXPECT_EQ(run.Code, 2);
@@ -487,8 +489,10 @@ TEST_F(QuentivaErrors, BadUsageIsRefusedWithExitCodeTwo) {
     const TCase cases[] = {
         {{}, "quentiva: no command given (see 'quentiva --help')"},
         {{"valuate"}, "quentiva: unknown command 'valuate' (see 'quentiva --help')"},
-        {{"appraise", "--csv"}, "quentiva: unknown option '--csv' for appraise (see 'quentiva appraise --help')"},
-        {{"appraise", "a.qvd", "b.qvd"}, "quentiva: unexpected argument 'b.qvd' for appraise (see 'quentiva appraise --help')"},
+        {{"appraise", "--csv"}, "quentiva: appraise --csv needs FILE... (see 'quentiva appraise --help')"},
+        {{"appraise", "a.qvd", "b.qvd", "--cashflow"},
+         "quentiva: unknown option '--cashflow' for appraise (see 'quentiva appraise --help')"},
+        {{"appraise", "--json", "--cashflow", "--fast"}, "quentiva: unknown option '--fast' for appraise (see 'quentiva appraise --help')"},
         {{"check"}, "quentiva: check needs a FILE (see 'quentiva check --help')"},
         {{"convert", WorkedExample}, "quentiva: convert needs IN and OUT (see 'quentiva convert --help')"},
         {{"sensitivity", "--item", "1", "--field", "Build costs"},
