@@ -285,8 +285,9 @@ int RunAppraise(const TArguments& args, std::ostream& out) {
                                " failed: " + e.what());
     }
     // Composed in full before anything is printed, so a failure never leaves half an appraisal.
-    const std::string text = parsed.Has("--json") ? AppraisalJson(loaded, reporter)
-                                                  : AppraisalText(loaded, reporter, parsed.Has("--cashflow"));
+    const std::string text = parsed.Has("--json")
+                                 ? AppraisalJson(loaded, reporter)
+                                 : PrintableText(AppraisalText(loaded, reporter, parsed.Has("--cashflow")));
     out << text;
     return ExitOk;
 }
