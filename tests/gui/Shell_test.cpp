@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QFocusEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -30,6 +31,7 @@
 #include "scheme/QuenScheme.h"
 #include "shell/MainWindow.h"
 #include "shell/ManagerFrames.h"
+#include "shell/SavedFilesFrame.h"
 #include "shell/QuenActions.h"
 #include "shell/SchemeFrame.h"
 #include "shell/SchemeTreeFrame.h"
@@ -350,6 +352,58 @@ private Q_SLOTS:
             if (item->text() == "Switch Display to No Currency Symbol") item->trigger();
         QVERIFY(shell.Summary().edSiteValue->text().at(0).isDigit());
         SetCurrentFormatSettings(UKFormatSettings());
+    }
+
+    void mailHandOversSayWhereTheFileIsOrWhatFailed() {
+        const std::string file = WriteScheme("Mailed from window.qvd", [](TQuenScheme& s) { s.UpdateCalculation(); });
+        const std::string folder = std::filesystem::path(file).parent_path().string();
+        TShell shell;
+        shell.Load(file);
+        QVERIFY(!shell.Manager->IsSaveNeeded());
+        std::vector<std::string> attached;
+        shell.Window->Actions().SetMailRunner([&](const std::vector<std::string>& argv) {
+            attached.push_back(argv.back());
+            return 0;
+        });
+        shell.Window->Actions().Action(A::actEmailFile)->trigger();
+        QCOMPARE(attached.size(), std::size_t{1});
+        QCOMPARE(shell.Prompts.Script.Log().back().Kind, TPromptKind::pkFlash);
+        QVERIFY(shell.Prompts.Errors.empty());
+        QCOMPARE(shell.Prompts.Script.Log().back().Text, "The file was handed to your e-mail program from " + folder);
+
+        // A mail program that fails: the error names it, and no notice follows.
+        shell.Prompts.Script.ClearLog();
+        shell.Window->Actions().SetMailRunner([](const std::vector<std::string>&) { return 3; });
+        shell.Window->Actions().Action(A::actEmailFile)->trigger();
+        QCOMPARE(shell.Prompts.Errors.size(), std::size_t{1});
+        QVERIFY(QString::fromStdString(shell.Prompts.Errors[0]).contains("xdg-email"));
+        QVERIFY(shell.Prompts.Script.Log().empty());
+
+        // Cancel at the save prompt hands nothing over and says nothing.
+        shell.Scheme().SetSchemeName("Unsaved");
+        shell.Prompts.Script.QueueAnswer(TPromptAnswer::paCancel);
+        shell.Window->Actions().SetMailRunner([&](const std::vector<std::string>& argv) {
+            attached.push_back(argv.back());
+            return 0;
+        });
+        shell.Window->Actions().Action(A::actEmailFile)->trigger();
+        QCOMPARE(attached.size(), std::size_t{1});
+        QCOMPARE(shell.Prompts.Script.Log().back().Kind, TPromptKind::pkAsk);
+        QVERIFY(shell.Prompts.Script.AllAnswersUsed());
+    }
+
+    void aSavedFileLoadedFromTheBrowserBecomesTheCurrentFile() {
+        const std::string file = WriteScheme("Browsed in window.qvd", [](TQuenScheme& s) { s.SetSchemeName("Browsed"); });
+        TShell shell;
+        shell.Window->ShowSavedFiles();
+        QCOMPARE(shell.Window->ItemDetails()->currentWidget(), static_cast<QWidget*>(shell.Window->SavedFiles()));
+        shell.Window->SavedFiles()->LoadFile(QString::fromStdString(file));
+        QVERIFY(shell.Prompts.Errors.empty());
+        QCOMPARE(shell.Manager->CurrentFileName(), file);
+        QCOMPARE(shell.Scheme().SchemeName(), std::string("Browsed"));
+        // Back to the development details of the loaded scheme.
+        QCOMPARE(shell.Window->ItemDetails()->currentWidget(), static_cast<QWidget*>(shell.Window->SchemeFrame()));
+        QCOMPARE(shell.Details().edSchemeName->text(), QStringLiteral("Browsed"));
     }
 
     void warningsPanelShowsOnlyWithWarnings() {

@@ -88,6 +88,8 @@ TSchemeTreeViewFrame::TSchemeTreeViewFrame(TQuenManager& manager, IQuenGuiPrompt
 }
 
 TSchemeTreeViewFrame::~TSchemeTreeViewFrame() {
+    // The tree goes with the frame; nothing it does on the way out is a selection.
+    fUpdating = true;
     fRefreshTreeTicket.DeleteAndTidy();
     fNewDevelopmentTicket.DeleteAndTidy();
     fDataChangedTicket.DeleteAndTidy();
