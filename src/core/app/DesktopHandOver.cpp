@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "foundation/QuentivaError.h"
+#include "foundation/TextHelpers.h"
 
 extern char** environ;
 
@@ -121,7 +122,29 @@ void CheckRecipient(std::string_view address) {
     bool plain = !address.empty() && address.front() != '-' && address.find('@') != std::string_view::npos;
     for (const char c : address)
         if (static_cast<unsigned char>(c) <= ' ' || c == 0x7F) plain = false;
+    // What would make the address carry fields of its own, or several addresses.
+    if (address.find_first_of("?&%\"',") != std::string_view::npos) plain = false;
+    if (address.size() >= 7 && SameText(address.substr(0, 7), "mailto:")) plain = false;
     if (!plain) throw EQuentivaError("Invalid e-mail recipient \"" + std::string(address) + "\"");
+}
+
+bool IsPlainCharacter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == ' ' || c == '.' ||
+           c == '-' || c == '_';
+}
+
+// A path of plain names joined by "/".
+bool IsPlainPath(std::string_view path) {
+    if (path.empty()) return false;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const std::size_t slash = path.find('/', start);
+        const std::string_view part = path.substr(start, slash == std::string_view::npos ? path.npos : slash - start);
+        if (!part.empty() && part != "." && !IsPlainFileName(part)) return false;
+        if (slash == std::string_view::npos) break;
+        start = slash + 1;
+    }
+    return true;
 }
 
 std::string_view TrimBlank(std::string_view text) {
@@ -157,18 +180,62 @@ std::vector<std::string> XdgEmailArguments(const TMailMessage& message) {
     }
     for (const auto& file : message.Attachments) {
         if (file.empty()) throw EQuentivaError("An attachment has no file name");
+        if (!IsPlainPath(file))
+            throw EQuentivaError("The attachment \"" + file + "\" has a name the mail program could misread");
         argv.push_back("--attach");
         argv.push_back(file);
     }
     for (const auto& r : message.Recipients) {
         CheckRecipient(r);
+        argv.push_back("--to");
         argv.push_back(r);
     }
     return argv;
 }
 
-void SendMailThroughClient(const TMailMessage& message, const TProgramRunner& runner) {
-    const auto argv = XdgEmailArguments(message);
+bool IsPlainFileName(std::string_view name) {
+    if (name.empty() || name.front() == '-' || name.front() == '.') return false;
+    for (const char c : name)
+        if (!IsPlainCharacter(c)) return false;
+    return true;
+}
+
+std::string PlainFileName(std::string_view name) {
+    std::string plain;
+    for (const char c : name) plain += IsPlainCharacter(c) ? c : '_';
+    if (!plain.empty() && (plain.front() == '-' || plain.front() == '.')) plain.front() = '_';
+    return plain.empty() ? std::string("Attachment") : plain;
+}
+
+std::string MakePlainAttachmentCopy(const std::string& file, const std::string& folder) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    const fs::path copy = fs::path(folder) / PlainFileName(fs::path(file).filename().string());
+    fs::copy_file(file, copy, fs::copy_options::overwrite_existing, ec);
+    if (ec) throw EQuentivaError("Cannot copy \"" + file + "\" for the mail program: " + ec.message());
+    return copy.string();
+}
+
+void SendMailThroughClient(const TMailMessage& message, const TProgramRunner& runner,
+                           const std::string& attachmentFolder) {
+    namespace fs = std::filesystem;
+    // Checked before anything is copied.
+    for (const auto& r : message.Recipients) CheckRecipient(r);
+    TMailMessage handed = message;
+    if (!handed.Attachments.empty()) {
+        std::string folder = attachmentFolder;
+        if (!IsPlainPath(folder)) {
+            std::error_code ec;
+            folder = (fs::temp_directory_path(ec) / "quentiva-mail").string();
+            if (ec || !IsPlainPath(folder)) folder = "/tmp/quentiva-mail";
+        }
+        for (auto& file : handed.Attachments) {
+            if (file.empty()) throw EQuentivaError("An attachment has no file name");
+            file = MakePlainAttachmentCopy(file, folder);
+        }
+    }
+    const auto argv = XdgEmailArguments(handed);
     const int status = runner(argv);
     if (status != 0)
         throw EQuentivaError("The mail program could not take the message (xdg-email ended with status " +

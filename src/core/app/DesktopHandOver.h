@@ -42,17 +42,37 @@ struct TMailMessage {
 };
 
 // Splits a configured recipients text at commas and semicolons, trimming each; an
-// empty text gives no recipients. A recipient that is not a plain address (spaces,
-// control characters, a leading "-", no "@") raises EQuentivaError.
+// empty text gives no recipients. A recipient that is not a plain address raises
+// EQuentivaError: one with spaces or control characters, a leading "-", no "@", or
+// anything a mail program would read as more than an address ("mailto:", "?", "&",
+// "%", quotes, a comma).
 std::vector<std::string> ParseRecipients(std::string_view text);
 
-// The argument list for xdg-email ("xdg-email", "--utf8", options, then recipients).
-// Raises EQuentivaError for an invalid recipient.
+// Whether a file name (without folders) is plain: letters, digits, spaces and ".-_"
+// only, not starting with "-" or ".".
+bool IsPlainFileName(std::string_view name);
+// The file name with every character that is not plain replaced by "_" (and a leading
+// "-" or "." too); "Attachment" when nothing is left.
+std::string PlainFileName(std::string_view name);
+
+// The argument list for xdg-email: "xdg-email", "--utf8", the subject and body, each
+// attachment as "--attach FILE", each recipient as "--to ADDRESS" (a bare address
+// would be read as a mailto address that can carry fields of its own). Raises
+// EQuentivaError for an invalid recipient or an attachment whose path is not plain
+// (folders and name of plain characters and "/").
 std::vector<std::string> XdgEmailArguments(const TMailMessage& message);
 
-// Runs xdg-email for the message; raises EQuentivaError when it cannot be started or
-// reports failure.
-void SendMailThroughClient(const TMailMessage& message, const TProgramRunner& runner = RunProgram);
+// A copy of the file under its plain name in `folder` (created when missing), for
+// handing to the mail program; the path of the copy. Raises EQuentivaError when the
+// file cannot be copied.
+std::string MakePlainAttachmentCopy(const std::string& file, const std::string& folder);
+
+// Runs xdg-email for the message, each attachment handed over as a copy under a plain
+// name in `attachmentFolder` (a folder whose path is plain; the system's temporary
+// folder when it is empty or not plain), so that no file name can add fields to the
+// message; raises EQuentivaError when it cannot be started or reports failure.
+void SendMailThroughClient(const TMailMessage& message, const TProgramRunner& runner = RunProgram,
+                           const std::string& attachmentFolder = {});
 
 // ---- Old files ----
 

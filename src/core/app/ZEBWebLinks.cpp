@@ -52,13 +52,27 @@ std::string_view TrimControls(std::string_view text) {
     return text;
 }
 
+// No spaces, control characters, backslashes or "@" (which would turn what comes before
+// it into a user name and what follows into the host).
+bool PlainAddressText(std::string_view text) {
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) <= ' ' || c == 0x7F || c == '@' || c == '\\') return false;
+    return true;
+}
+
 bool UsableBaseAddress(std::string_view address) {
     const bool web = (address.size() > 7 && SameText(address.substr(0, 7), "http://")) ||
                      (address.size() > 8 && SameText(address.substr(0, 8), "https://"));
-    if (!web) return false;
-    for (const char c : address)
-        if (static_cast<unsigned char>(c) <= ' ' || c == 0x7F) return false;
-    return true;
+    return web && PlainAddressText(address);
+}
+
+// A fixed page follows the base address, so it may only add a path, a query or a
+// fragment: it starts with "/", "?" or "#", and can neither change the scheme nor the host.
+bool UsableFixedPage(std::string_view page) {
+    if (page.empty()) return true;
+    if (page.front() != '/' && page.front() != '?' && page.front() != '#') return false;
+    if (page.starts_with("//") || page.find("://") != std::string_view::npos) return false;
+    return PlainAddressText(page);
 }
 
 std::string CoordinateText(double value) { return FloatToFileText(value); }
@@ -108,6 +122,7 @@ std::string TSimpleWebLink::Template(const std::string& plain, const std::string
 std::string TSimpleWebLink::GetLinkAddress() const {
     const std::string base = BaseAddress();
     if (base.empty() || Owner == nullptr) return {};
+    if (UsesFixedPage && !Owner->FixedPageUsable(LinkType)) return {};
     const TZEBWebLinks& o = *Owner;
     if (SupportWorldCoord && o.HasValidWoorldCoord()) {
         std::string t = Template(ValueByWorldCoord, ValueByWorldCoordFullSrch);
@@ -158,7 +173,7 @@ std::string TGoogleMapsLink::GetLinkAddress() const {
 
 std::string TGVAMapLink::GetLinkAddress() const {
     const std::string base = BaseAddress();
-    if (base.empty() || Owner == nullptr) return {};
+    if (base.empty() || Owner == nullptr || !Owner->FixedPageUsable(LinkType)) return {};
     return base + Owner->FixedPage(LinkType);
 }
 
@@ -248,9 +263,14 @@ std::string TZEBWebLinks::BaseAddress(TWebLinkType type) const {
 
 void TZEBWebLinks::SetFixedPage(TWebLinkType type, std::string_view page) { fFixedPages[type] = TrimControls(page); }
 
+bool TZEBWebLinks::FixedPageUsable(TWebLinkType type) const {
+    const auto it = fFixedPages.find(type);
+    return it == fFixedPages.end() || UsableFixedPage(it->second);
+}
+
 std::string TZEBWebLinks::FixedPage(TWebLinkType type) const {
     const auto it = fFixedPages.find(type);
-    return it == fFixedPages.end() ? std::string() : it->second;
+    return it == fFixedPages.end() || !UsableFixedPage(it->second) ? std::string() : it->second;
 }
 
 void TZEBWebLinks::LoadSettings(const TSettingsFile& settings) {

@@ -133,8 +133,13 @@ public:
     std::string BaseAddress(TWebLinkType type) const;
     // The page that follows the base address for the fixed-page links (VOA, traffic
     // counts, map page).
+    // A page may only add a path, a query or a fragment to the base address: it starts
+    // with "/", "?" or "#" and holds no "@", "://", space, backslash or control
+    // character. An unusable page counts as unset, and its link builds no address.
     void SetFixedPage(TWebLinkType type, std::string_view page);
     std::string FixedPage(TWebLinkType type) const;
+    // False when a page is set for the type but is not usable.
+    bool FixedPageUsable(TWebLinkType type) const;
     // Reads the base addresses and fixed pages from the "WebLinks" section.
     void LoadSettings(const TSettingsFile& settings);
 

@@ -230,7 +230,8 @@ void TQuenManager::EmailCurrentFile(std::string_view fallbackName, const std::ve
     const fs::path attachment = fs::absolute(FCurrentFileName, ec);
     message.Attachments.push_back(ec ? FCurrentFileName : attachment.string());
     message.Recipients = recipients;
-    SendMailThroughClient(message, FMailRunner);
+    // Handed over as copies under plain names in the program's scratch folder.
+    SendMailThroughClient(message, FMailRunner, TempDirectory());
 }
 
 void TQuenManager::actEmailFile() {

@@ -34,16 +34,21 @@ TEST(MailHandOverTest, ArgumentListKeepsEveryPartSeparate) {
     };
     const std::vector<TCase> cases = {
         {"attachment only", {"", "", {}, {"/h/Appraisal.qvd"}}, {"xdg-email", "--utf8", "--attach", "/h/Appraisal.qvd"}},
+        // Each recipient follows "--to": a bare address would be read as a mailto address.
         {"everything",
          {"Development Appraisal", "Report attached.", {"a@x.test", "b@y.test"}, {"/h/a b.pdf", "/h/Cashflow.pdf"}},
          {"xdg-email", "--utf8", "--subject", "Development Appraisal", "--body", "Report attached.", "--attach",
-          "/h/a b.pdf", "--attach", "/h/Cashflow.pdf", "a@x.test", "b@y.test"}},
+          "/h/a b.pdf", "--attach", "/h/Cashflow.pdf", "--to", "a@x.test", "--to", "b@y.test"}},
         {"shell characters stay text",
-         {"$(rm -rf ~); `x` \"q\"", "", {}, {"/h/it's; rm -rf ~.qvd"}},
-         {"xdg-email", "--utf8", "--subject", "$(rm -rf ~); `x` \"q\"", "--attach", "/h/it's; rm -rf ~.qvd"}},
-        {"option-like attachment is a value", {"", "", {}, {"--help"}}, {"xdg-email", "--utf8", "--attach", "--help"}},
+         {"$(rm -rf ~); `x` \"q\"", "", {}, {"/h/it s.qvd"}},
+         {"xdg-email", "--utf8", "--subject", "$(rm -rf ~); `x` \"q\"", "--attach", "/h/it s.qvd"}},
     };
     for (const auto& c : cases) EXPECT_EQ(XdgEmailArguments(c.Message), c.Expected) << c.Name;
+    // Attachments go over as copies under plain names: any other path is refused.
+    for (const char* path : {"/h/it's; rm -rf ~.qvd", "--help", "/h/a,b.qvd", "/h/x?attach=y.qvd", "/h/.hidden"}) {
+        const TMailMessage message{"", "", {}, {path}};
+        EXPECT_THROW(XdgEmailArguments(message), EQuentivaError) << path;
+    }
 }
 
 TEST(MailHandOverTest, RecipientsFromASetting) {
@@ -51,22 +56,72 @@ TEST(MailHandOverTest, RecipientsFromASetting) {
     EXPECT_EQ(ParseRecipients(" , ;"), Args{});
     EXPECT_EQ(ParseRecipients("support@zeb.test"), Args{"support@zeb.test"});
     EXPECT_EQ(ParseRecipients(" a@x.test ;b@y.test,  c@z.test "), (Args{"a@x.test", "b@y.test", "c@z.test"}));
-    for (const char* bad : {"--attach=/etc/passwd", "-x@y", "a b@x.test", "nobody", "a@x.test\n--attach", "a@\tx"})
-        EXPECT_THROW(ParseRecipients(bad), EQuentivaError) << bad;
+    for (const char* bad : {"--attach=/etc/passwd", "-x@y", "a b@x.test", "nobody", "a@x.test\n--attach", "a@\tx",
+                            // what a mail program would read as more than one plain address
+                            "mailto:a@x.test", "MAILTO:a@x.test", "a@x.test?attach=/etc/passwd", "a@x.test&cc=b@y",
+                            "a%40x@y.test", "\"a\"@x.test", "o'brien@x.test", "a@x.test,b@y.test"})
+        EXPECT_THROW(XdgEmailArguments({"", "", {bad}, {}}), EQuentivaError) << bad;
     TMailMessage message;
     message.Recipients = {"--attach"};
     EXPECT_THROW(XdgEmailArguments(message), EQuentivaError);
 }
 
 TEST(MailHandOverTest, SendingRunsTheMailProgramAndReportsFailure) {
-    TMailMessage message{"S", "", {"a@x.test"}, {"/h/f.qvd"}};
+    TTempFolder temp;
+    const fs::path file = MakeFile(temp.Path(), "f.qvd");
+    TMailMessage message{"S", "", {"a@x.test"}, {file.string()}};
     Args seen;
-    SendMailThroughClient(message, [&](const Args& argv) {
-        seen = argv;
-        return 0;
-    });
-    EXPECT_EQ(seen, XdgEmailArguments(message));
-    EXPECT_THROW(SendMailThroughClient(message, [](const Args&) { return 3; }), EQuentivaError);
+    SendMailThroughClient(
+        message,
+        [&](const Args& argv) {
+            seen = argv;
+            return 0;
+        },
+        temp.Path() + "out");
+    EXPECT_EQ(seen, (Args{"xdg-email", "--utf8", "--subject", "S", "--attach", temp.Path() + "out/f.qvd", "--to",
+                          "a@x.test"}));
+    EXPECT_THROW(SendMailThroughClient(message, [](const Args&) { return 3; }, temp.Path() + "out"), EQuentivaError);
+}
+
+TEST(MailHandOverTest, AttachmentsGoOverAsCopiesUnderPlainNames) {
+    TTempFolder temp;
+    // A file name made to add compose fields, in a folder the mail program could misread.
+    const std::string odd = temp.Path() + "it's, odd";
+    fs::create_directories(odd);
+    const fs::path crafted = MakeFile(odd, "x',attachment='~ssh'.qvd");
+    struct TCase {
+        const char* Name;
+        std::string Folder;
+        std::string ExpectedCopy;  // empty: somewhere in the system's temporary folder
+    };
+    const TCase cases[] = {
+        {"into the given folder", temp.Path() + "mail", temp.Path() + "mail/x__attachment___ssh_.qvd"},
+        {"not into a folder that is not plain", odd, ""},
+    };
+    for (const auto& c : cases) {
+        Args seen;
+        SendMailThroughClient(
+            {"", "", {}, {crafted.string()}},
+            [&](const Args& argv) {
+                seen = argv;
+                return 0;
+            },
+            c.Folder);
+        ASSERT_EQ(seen.size(), 4u) << c.Name;
+        const std::string copy = seen[3];
+        if (!c.ExpectedCopy.empty()) {
+            EXPECT_EQ(copy, c.ExpectedCopy) << c.Name;
+        }
+        EXPECT_EQ(fs::path(copy).filename(), "x__attachment___ssh_.qvd") << c.Name;
+        EXPECT_EQ(copy.find_first_of("',="), std::string::npos) << c.Name;
+        EXPECT_TRUE(fs::exists(copy)) << c.Name;
+        EXPECT_TRUE(fs::exists(crafted)) << c.Name;  // the original stays where it was
+    }
+    EXPECT_EQ(PlainFileName("-rf .qvd"), "_rf .qvd");
+    EXPECT_EQ(PlainFileName(".profile"), "_profile");
+    EXPECT_EQ(PlainFileName(""), "Attachment");
+    EXPECT_FALSE(IsPlainFileName("Appraisal (2).qvd"));
+    EXPECT_TRUE(IsPlainFileName("Appraisal 2.qvd"));
 }
 
 TEST(MailHandOverTest, ProgramsRunWithoutAShell) {

@@ -443,7 +443,10 @@ TEST_F(QuenCommandsTest, EmailingANeverSavedSchemeSavesItWithoutOverwriting) {
     EXPECT_EQ(ReadWholeFile(Home() + "Appraisal.qvd"), "someone else's file");
     EXPECT_NE(ReadWholeFile(saved).find("[*SCHEME]"), std::string::npos);
     ASSERT_EQ(runs.size(), 1u);
-    EXPECT_EQ(runs[0], (Events{"xdg-email", "--utf8", "--attach", saved}));
+    // Handed over as a copy under a plain name in the scratch folder.
+    const std::string copy = Home() + "Temp/Appraisal _2_.qvd";
+    EXPECT_EQ(runs[0], (Events{"xdg-email", "--utf8", "--attach", copy}));
+    EXPECT_EQ(ReadWholeFile(copy), ReadWholeFile(saved));
     // From then on the saved file is the current file.
     m.actEmailFile();
     EXPECT_EQ(runs[1], runs[0]);
@@ -465,8 +468,8 @@ TEST_F(QuenCommandsTest, SendFileToSupportUsesTheConfiguredRecipients) {
     });
     m.actSendFileToZEB();
     EXPECT_EQ(m.CurrentFileName(), Home() + "zebcopy.qvd");
-    EXPECT_EQ(seen, (Events{"xdg-email", "--utf8", "--attach", Home() + "zebcopy.qvd", "help@zeb.test",
-                            "second@zeb.test"}));
+    EXPECT_EQ(seen, (Events{"xdg-email", "--utf8", "--attach", Home() + "Temp/zebcopy.qvd", "--to", "help@zeb.test",
+                            "--to", "second@zeb.test"}));
 
     // A mail program that fails is reported.
     m.SetMailRunner([](const Events&) { return 1; });
@@ -497,7 +500,7 @@ TEST_F(QuenCommandsTest, SendFileToSupportWithoutRecipientsLeavesThemToTheUser) 
     Prompts.QueueFile(Home() + "Kept.qvd");
     m.actSaveScheme();
     m.actSendFileToZEB();
-    EXPECT_EQ(seen, (Events{"xdg-email", "--utf8", "--attach", Home() + "Kept.qvd"}));
+    EXPECT_EQ(seen, (Events{"xdg-email", "--utf8", "--attach", Home() + "Temp/Kept.qvd"}));
     EXPECT_FALSE(fs::exists(Home() + "zebcopy.qvd"));
 }
 
