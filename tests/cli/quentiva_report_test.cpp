@@ -464,6 +464,10 @@ protected:
     }
 
     static std::string Csv(const std::string& name) { return ReadWholeFile(fState->Folder.File("csv/" + name + ".csv")); }
+    static void ExpectGoldenSheets();
+    static void ExpectAppraisalFigures();
+    static void ExpectTextsAsText();
+    static void ExpectEveryMonthColumn();
 
     struct TState {
         TTempFolder Folder;
@@ -475,7 +479,11 @@ protected:
 
 std::unique_ptr<ReportSpreadsheets::TState> ReportSpreadsheets::fState;
 
-TEST_F(ReportSpreadsheets, EveryExamplesSheetsMatchTheirGoldenFiles) {
+// (CTest runs every test in a process of its own, so the checks below share one test
+// and LibreOffice starts twice in all.)
+
+// Every example's two sheets match their golden files.
+void ReportSpreadsheets::ExpectGoldenSheets() {
     for (const TExample& example : AllExamples)
         for (const char* sheet : {"cashflow", "horizontal-cashflow"}) {
             const std::string name = std::string(example.Golden) + "-" + sheet;
@@ -485,7 +493,8 @@ TEST_F(ReportSpreadsheets, EveryExamplesSheetsMatchTheirGoldenFiles) {
         }
 }
 
-TEST_F(ReportSpreadsheets, MonthlyTotalsAreTheAppraisalsToTheCent) {
+// The monthly totals and loan balances are the appraisal's to the cent, in the file's currency.
+void ReportSpreadsheets::ExpectAppraisalFigures() {
     for (const char* name : {"LeaseholdLetUnits", "chf"}) {
         SCOPED_TRACE(name);
         const std::string input =
@@ -510,7 +519,8 @@ TEST_F(ReportSpreadsheets, MonthlyTotalsAreTheAppraisalsToTheCent) {
     }
 }
 
-TEST_F(ReportSpreadsheets, AFormulaInANameStaysText) {
+// A name holding a formula stays text; no cell holds a formula.
+void ReportSpreadsheets::ExpectTextsAsText() {
     const auto rows = CsvRows(Csv("LeaseholdLetUnits-horizontal-cashflow"));
     bool found = false;
     for (const auto& row : rows)
@@ -524,7 +534,8 @@ TEST_F(ReportSpreadsheets, AFormulaInANameStaysText) {
     EXPECT_NE(flat.find("Mews &lt;b&gt;&amp;&apos;Cottages&apos;"), std::string::npos);
 }
 
-TEST_F(ReportSpreadsheets, LongSchemesGetEveryMonthColumn) {
+// A 2,400-month scheme gets every month's column, addressed past ZZ.
+void ReportSpreadsheets::ExpectEveryMonthColumn() {
     const auto rows = CsvRows(Csv("long-horizontal-cashflow"));
     ASSERT_GE(rows.size(), 3u);
     const auto& labels = rows[1];
@@ -532,6 +543,25 @@ TEST_F(ReportSpreadsheets, LongSchemesGetEveryMonthColumn) {
     EXPECT_EQ(labels[0], "Description");
     EXPECT_EQ(labels[51], "51. Mar-28");  // column AZ
     EXPECT_EQ(labels[2400], "2400. Dec-23");  // column CNI
+}
+
+TEST_F(ReportSpreadsheets, LibreOfficeReadsWhatTheExportWrote) {
+    {
+        SCOPED_TRACE("golden sheets");
+        ExpectGoldenSheets();
+    }
+    {
+        SCOPED_TRACE("figures of the appraisal");
+        ExpectAppraisalFigures();
+    }
+    {
+        SCOPED_TRACE("texts as text");
+        ExpectTextsAsText();
+    }
+    {
+        SCOPED_TRACE("2,400 months");
+        ExpectEveryMonthColumn();
+    }
 }
 
 }  // namespace
