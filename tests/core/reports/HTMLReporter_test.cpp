@@ -333,6 +333,35 @@ TEST_F(ExampleReportsTest, CashflowTablesShadeEveryOtherRowAndSplitTheMonthsWhen
               std::string::npos);
 }
 
+// Answers a name for every chart it is asked to draw, and remembers the requests.
+class TChartNames : public IChartImageSource {
+public:
+    std::string ChartImageReference(int chart, int width, int height) override {
+        Requests.push_back(std::to_string(chart) + ":" + std::to_string(width) + "x" + std::to_string(height));
+        return chart == 5 ? std::string() : "charts/Chart" + std::to_string(chart) + " \"a\".png";
+    }
+    std::vector<std::string> Requests;
+};
+
+TEST_F(ExampleReportsTest, ChartTagsAskTheSourceForEachImage) {
+    Load("WorkedExample.qvd");
+    EXPECT_EQ(fReporter.GetReportBody(TdmdHTMLReporter::riCharts).find("<IMG"), std::string::npos);
+    TChartNames charts;
+    fOptions.Charts = &charts;
+    fReporter.SetOptions(fOptions);
+    const std::string first = fReporter.GetReportBody(TdmdHTMLReporter::riCharts);
+    const std::string second = fReporter.GetReportBody(TdmdHTMLReporter::riCharts2);
+    EXPECT_EQ(charts.Requests, (std::vector<std::string>{"1:575x280", "2:665x280", "3:575x280", "4:680x320", "5:580x320"}));
+    EXPECT_NE(first.find("<H4>Charts</H4>\n<CENTER>\n<P><IMG SRC=\"charts/Chart1 &quot;a&quot;.png\" BORDER=\"0\" "
+                         "WIDTH=\"575\" HEIGHT=\"280\" ALT=\"\"></P>"),
+              std::string::npos)
+        << first;
+    EXPECT_NE(second.find("<IMG SRC=\"charts/Chart4 &quot;a&quot;.png\" BORDER=\"0\" WIDTH=\"680\" HEIGHT=\"320\""),
+              std::string::npos);
+    // A chart that could not be drawn leaves its place empty.
+    EXPECT_NE(second.find("<P></P>\n</CENTER>"), std::string::npos);
+}
+
 TEST_F(ExampleReportsTest, AReportAfterTheFirstStartsOnANewPage) {
     Load("WorkedExample.qvd");
     const std::string document =
