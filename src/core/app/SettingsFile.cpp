@@ -1,6 +1,7 @@
 #include "app/SettingsFile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -11,10 +12,12 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <system_error>
 
 #include "foundation/QuentivaError.h"
 #include "foundation/TextHelpers.h"
+#include "storage/SchemeText.h"
 
 namespace quentiva {
 
@@ -31,6 +34,14 @@ std::string_view TrimBlanks(std::string_view text) {
 }
 
 bool IsQuote(char c) { return c == '"' || c == '\''; }
+
+// Names match without regard to ASCII case: the index keys are upper-cased.
+std::string UpperName(std::string_view name) {
+    std::string upper(name);
+    for (char& c : upper)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return upper;
+}
 
 bool HasLineBreakOrNul(std::string_view text) {
     return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
@@ -68,36 +79,66 @@ TSettingsFile::TSettingsFile(std::string fileName) : fFileName(std::move(fileNam
     if (fs::exists(fFileName, ec)) LoadFromText(ReadTextFile(fFileName, MaxFileSize));
 }
 
+TSettingsFile::TSettingsFile(const TSettingsFile& other) : fFileName(other.fFileName), fLines(other.fLines) {
+    IndexSections();
+}
+
+TSettingsFile& TSettingsFile::operator=(const TSettingsFile& other) {
+    if (this != &other) {
+        fFileName = other.fFileName;
+        fLines = other.fLines;
+        IndexSections();
+    }
+    return *this;
+}
+
 void TSettingsFile::LoadFromText(std::string_view text) {
-    fSections.clear();
+    fLines.clear();
     if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-    TSectionEntries* current = nullptr;
     while (!text.empty()) {
         const auto end = text.find('\n');
         std::string_view line = text.substr(0, end);
         text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        line = TrimBlanks(line);
+        fLines.emplace_back(line);
+    }
+    IndexSections();
+}
+
+namespace {
+
+// The name of a section line ("[Name]", blanks around ignored), or nothing.
+std::optional<std::string_view> SectionLineName(std::string_view line) {
+    line = TrimBlanks(line);
+    if (line.empty() || line.front() != '[' || HasLineBreakOrNul(line)) return std::nullopt;
+    const auto close = line.find(']');
+    if (close == std::string_view::npos) return std::string_view();  // a broken section line
+    return TrimBlanks(line.substr(1, close - 1));
+}
+
+}  // namespace
+
+void TSettingsFile::IndexSections() {
+    fSections.clear();
+    fSectionIndex.clear();
+    TSectionEntries* current = nullptr;
+    for (auto it = fLines.begin(); it != fLines.end(); ++it) {
+        const std::string_view line = TrimBlanks(*it);
         if (line.empty() || line.front() == ';' || line.front() == '#') continue;
         // Stray carriage returns and NULs are no part of any name or value we write.
         if (HasLineBreakOrNul(line)) continue;
-        if (line.front() == '[') {
-            const auto close = line.find(']');
-            if (close == std::string_view::npos) {
-                // A broken section line: its keys belong nowhere rather than to the previous section.
+        if (const auto name = SectionLineName(line)) {
+            // A broken section line, or an empty name: its keys belong nowhere rather
+            // than to the previous section.
+            if (name->empty()) {
                 current = nullptr;
                 continue;
             }
-            const std::string_view name = TrimBlanks(line.substr(1, close - 1));
-            if (name.empty()) {
-                current = nullptr;
-                continue;
-            }
-            current = FindSection(name);
-            if (current == nullptr) {
-                fSections.push_back({std::string(name), {}});
-                current = &fSections.back();
-            }
+            current = FindSection(*name);
+            if (current == nullptr)
+                current = &AddSection(*name, it);
+            else
+                current->Headers.push_back(it);
             continue;
         }
         const auto eq = line.find('=');
@@ -107,44 +148,48 @@ void TSettingsFile::LoadFromText(std::string_view text) {
         if (key.empty()) continue;
         if (value.size() >= 2 && IsQuote(value.front()) && value.front() == value.back())
             value = value.substr(1, value.size() - 2);
-        bool known = false;
-        for (const auto& e : current->Entries)
-            if (SameText(e.Key, key)) {
-                known = true;
-                break;
-            }
-        if (!known) current->Entries.push_back({std::string(key), std::string(value)});
+        // The first occurrence of a key wins.
+        if (current->KeyIndex.try_emplace(UpperName(key), current->Entries.size()).second)
+            current->Entries.push_back({std::string(key), std::string(value), it});
     }
+}
+
+TSettingsFile::TSectionEntries& TSettingsFile::AddSection(std::string_view name, TLineList::iterator header) {
+    auto section = std::make_unique<TSectionEntries>();
+    section->Name = std::string(name);
+    section->Headers.push_back(header);
+    fSectionIndex.emplace(UpperName(name), fSections.size());
+    fSections.push_back(std::move(section));
+    return *fSections.back();
 }
 
 std::string TSettingsFile::ToText() const {
     std::string text;
-    for (const auto& s : fSections) {
-        if (!text.empty()) text += '\n';
-        text += '[' + s.Name + "]\n";
-        for (const auto& e : s.Entries) text += e.Key + '=' + ValueText(e.Value) + '\n';
+    std::size_t size = 0;
+    for (const auto& line : fLines) size += line.size() + 1;
+    text.reserve(size);
+    for (const auto& line : fLines) {
+        text += line;
+        text += '\n';
     }
     return text;
 }
 
 const TSettingsFile::TSectionEntries* TSettingsFile::FindSection(std::string_view section) const {
-    for (const auto& s : fSections)
-        if (SameText(s.Name, section)) return &s;
-    return nullptr;
+    const auto it = fSectionIndex.find(UpperName(section));
+    return it == fSectionIndex.end() ? nullptr : fSections[it->second].get();
 }
 
 TSettingsFile::TSectionEntries* TSettingsFile::FindSection(std::string_view section) {
-    for (auto& s : fSections)
-        if (SameText(s.Name, section)) return &s;
-    return nullptr;
+    const auto it = fSectionIndex.find(UpperName(section));
+    return it == fSectionIndex.end() ? nullptr : fSections[it->second].get();
 }
 
 const TSettingsFile::TEntry* TSettingsFile::FindEntry(std::string_view section, std::string_view key) const {
     const auto* s = FindSection(section);
     if (s == nullptr) return nullptr;
-    for (const auto& e : s->Entries)
-        if (SameText(e.Key, key)) return &e;
-    return nullptr;
+    const auto it = s->KeyIndex.find(UpperName(key));
+    return it == s->KeyIndex.end() ? nullptr : &s->Entries[it->second];
 }
 
 std::string TSettingsFile::ReadString(std::string_view section, std::string_view key,
@@ -182,15 +227,23 @@ void TSettingsFile::WriteString(std::string_view section, std::string_view key, 
     CheckValue(key, value);
     auto* s = FindSection(section);
     if (s == nullptr) {
-        fSections.push_back({std::string(section), {}});
-        s = &fSections.back();
+        // A new section at the end, after an empty line.
+        if (!fLines.empty() && !TrimBlanks(fLines.back()).empty()) fLines.emplace_back();
+        const auto header = fLines.insert(fLines.end(), "[" + std::string(section) + "]");
+        s = &AddSection(section, header);
     }
-    for (auto& e : s->Entries)
-        if (SameText(e.Key, key)) {
-            e.Value = std::string(value);
-            return;
-        }
-    s->Entries.push_back({std::string(key), std::string(value)});
+    const auto known = s->KeyIndex.find(UpperName(key));
+    if (known != s->KeyIndex.end()) {
+        TEntry& e = s->Entries[known->second];
+        e.Value = std::string(value);
+        *e.Line = e.Key + '=' + ValueText(value);
+        return;
+    }
+    // A new key goes after the section's last key (or its first section line).
+    const auto after = s->Entries.empty() ? s->Headers.front() : s->Entries.back().Line;
+    const auto line = fLines.insert(std::next(after), std::string(key) + '=' + ValueText(value));
+    s->KeyIndex.emplace(UpperName(key), s->Entries.size());
+    s->Entries.push_back({std::string(key), std::string(value), line});
 }
 
 void TSettingsFile::WriteInteger(std::string_view section, std::string_view key, int value) {
@@ -209,7 +262,7 @@ bool TSettingsFile::ValueExists(std::string_view section, std::string_view key) 
 
 std::vector<std::string> TSettingsFile::ReadSections() const {
     std::vector<std::string> names;
-    for (const auto& s : fSections) names.push_back(s.Name);
+    for (const auto& s : fSections) names.push_back(s->Name);
     return names;
 }
 
@@ -221,13 +274,23 @@ std::vector<std::string> TSettingsFile::ReadSection(std::string_view section) co
 }
 
 void TSettingsFile::DeleteKey(std::string_view section, std::string_view key) {
-    auto* s = FindSection(section);
-    if (s == nullptr) return;
-    std::erase_if(s->Entries, [&](const TEntry& e) { return SameText(e.Key, key); });
+    const auto* e = FindEntry(section, key);
+    if (e == nullptr) return;
+    fLines.erase(e->Line);
+    IndexSections();
 }
 
 void TSettingsFile::EraseSection(std::string_view section) {
-    std::erase_if(fSections, [&](const TSectionEntries& s) { return SameText(s.Name, section); });
+    const auto* s = FindSection(section);
+    if (s == nullptr) return;
+    // Each of its blocks: the section line up to the next section line.
+    for (const auto header : s->Headers) {
+        auto it = header;
+        do {
+            it = fLines.erase(it);
+        } while (it != fLines.end() && !SectionLineName(*it));
+    }
+    IndexSections();
 }
 
 void TSettingsFile::UpdateFile() const {
@@ -238,70 +301,75 @@ void TSettingsFile::UpdateFile() const {
 void TSettingsFile::SaveToFile(const std::string& fileName) const { WriteTextFileAtomically(fileName, ToText()); }
 
 void WriteTextFileAtomically(const std::string& fileName, std::string_view text) {
-    const auto fail = [&](const std::string& why) {
-        return EQuentivaError("Cannot write the file \"" + fileName + "\": " + why);
-    };
     const fs::path target(fileName);
     std::error_code ec;
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     fs::create_directories(folder, ec);
-    if (ec) throw fail(ec.message());
-    // A fresh name next to the target; O_EXCL makes sure no other file is reused, and
-    // the mode lets the umask decide the permissions as for any new file.
-    std::string temp;
-    int fd = -1;
-    static std::atomic<unsigned> counter{0};
-    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-        temp = (folder / ("." + target.filename().string() + "." + std::to_string(::getpid()) + "." +
-                          std::to_string(counter++) + ".tmp"))
-                   .string();
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) break;
-    }
-    if (fd < 0) throw fail(std::strerror(errno));
-    bool ok = true;
-    std::string why;
-    for (std::size_t done = 0; ok && done < text.size();) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ok = false;
-            why = std::strerror(errno);
-        } else {
-            done += static_cast<std::size_t>(n);
-        }
-    }
-    if (ok && ::fsync(fd) != 0) {
-        ok = false;
-        why = std::strerror(errno);
-    }
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        why = std::strerror(errno);
-    }
-    if (ok && std::rename(temp.c_str(), fileName.c_str()) != 0) {
-        ok = false;
-        why = std::strerror(errno);
-    }
-    if (!ok) {
-        ::unlink(temp.c_str());
-        throw fail(why);
-    }
+    if (ec) throw EQuentivaError("Cannot write the file \"" + fileName + "\": " + ec.message());
+    // The scheme writer's replacement: through a link to the file it names, keeping
+    // the file's permissions, refusing anything but a plain file.
+    WriteFileBytesAtomically(fileName, text);
 }
 
 std::string ReadTextFile(const std::string& fileName, std::size_t maxSize) {
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in) throw EQuentivaError("Cannot read the file \"" + fileName + "\"");
+    const auto fail = [&fileName](const std::string& why) {
+        return EQuentivaError("Cannot read the file \"" + fileName + "\": " + why);
+    };
+    // Opened without waiting, so that a pipe or a device cannot hold the program up.
+    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) throw fail(std::strerror(errno));
+    struct TClose {
+        int Fd;
+        ~TClose() { ::close(Fd); }
+    } closer{fd};
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) throw fail(std::strerror(errno));
+    if (!S_ISREG(status.st_mode)) throw fail("it is not a plain file");
     std::string text;
     char buffer[65536];
-    while (in) {
-        in.read(buffer, sizeof buffer);
-        const auto got = static_cast<std::size_t>(in.gcount());
-        if (text.size() + got > maxSize) throw EQuentivaError("The file \"" + fileName + "\" is too large");
-        text.append(buffer, got);
+    while (true) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            throw fail(std::strerror(errno));
+        }
+        if (got == 0) break;
+        if (text.size() + static_cast<std::size_t>(got) > maxSize) throw EQuentivaError("The file \"" + fileName + "\" is too large");
+        text.append(buffer, static_cast<std::size_t>(got));
     }
-    if (in.bad()) throw EQuentivaError("Cannot read the file \"" + fileName + "\"");
     return text;
+}
+
+// ---- the cache ----
+
+TSettingsFileCache::TStamp TSettingsFileCache::StampOf(const std::string& fileName) {
+    struct stat status {};
+    TStamp stamp;
+    if (::stat(fileName.c_str(), &status) != 0) return stamp;
+    stamp.Exists = true;
+    stamp.Device = static_cast<unsigned long long>(status.st_dev);
+    stamp.Inode = static_cast<unsigned long long>(status.st_ino);
+    stamp.Size = static_cast<long long>(status.st_size);
+    stamp.Seconds = static_cast<long long>(status.st_mtim.tv_sec);
+    stamp.Nanoseconds = static_cast<long long>(status.st_mtim.tv_nsec);
+    return stamp;
+}
+
+const TSettingsFile& TSettingsFileCache::Read(const std::string& fileName) {
+    const TStamp stamp = StampOf(fileName);
+    const auto known = fFiles.find(fileName);
+    if (known != fFiles.end() && known->second.Stamp == stamp) return known->second.Settings;
+    TSettingsFile settings;
+    try {
+        settings = TSettingsFile(fileName);
+    } catch (const EQuentivaError&) {
+        // Swallowed: a settings file that cannot be read counts as empty, like a missing one.
+        settings = TSettingsFile();
+    }
+    TCached& cached = fFiles[fileName];
+    cached.Stamp = stamp;
+    cached.Settings = std::move(settings);
+    return cached.Settings;
 }
 
 }  // namespace quentiva

@@ -38,16 +38,6 @@ constexpr std::string_view EquityTrancheAddedLine =
 constexpr std::string_view DefaultTemplateUnreadable =
     "The default template could not be read, so the built-in one is used: ";
 
-// A settings file for reading: one that cannot be read counts as empty, like a
-// missing one, so a damaged file never stops the program.
-TSettingsFile ReadSettingsLeniently(const std::string& fileName) {
-    try {
-        return TSettingsFile(fileName);
-    } catch (const EQuentivaError&) {
-        return TSettingsFile();
-    }
-}
-
 // The text of a whole file or scheme, trimmed, for comparing a scheme with its file.
 std::string TrimmedText(const TLines& lines) {
     std::string text;
@@ -105,7 +95,7 @@ TQuenManager::TQuenManager(IQuenUserPrompts& prompts, TClock clock)
     FEnabled.fill(true);
 
     // 1. The currency symbol of the last session.
-    const TSettingsFile settings = ReadSettingsLeniently(SettingsFilePath(SettingsFileName));
+    const TSettingsFile& settings = ReadSettings(SettingsFileName);
     const std::string symbol = settings.ReadString(CurrencySection, CurrencyKey, DefaultCurrency);
     // A damaged setting gives the default rather than a symbol no figure could show.
     SetCurrentCurrencyString(IsUsableCurrencySymbol(symbol) ? symbol : std::string(DefaultCurrency));
@@ -217,8 +207,12 @@ std::string TQuenManager::SettingsFolder() const { return QuentivaSettingsFolder
 
 std::string TQuenManager::SettingsFilePath(std::string_view name) const { return SettingsFolder() + std::string(name); }
 
+const TSettingsFile& TQuenManager::ReadSettings(std::string_view name) const {
+    return FSettingsCache.Read(SettingsFilePath(name));
+}
+
 std::string TQuenManager::HomeDirectory() const {
-    const TSettingsFile settings = ReadSettingsLeniently(SettingsFilePath(SettingsFileName));
+    const TSettingsFile& settings = ReadSettings(SettingsFileName);
     return QuentivaHomeFolder(settings.ReadString(UserDirectorySection, HomeDirectoryKey, ""));
 }
 
@@ -247,7 +241,7 @@ std::string TQuenManager::WindowStateFileName() const { return SettingsFilePath(
 // ---- settings ---------------------------------------------------------------
 
 bool TQuenManager::GetUseDCF() const {
-    return ReadSettingsLeniently(SettingsFilePath(Settings2FileName)).ReadBool(DCFSection, UseDCFKey, false);
+    return ReadSettings(Settings2FileName).ReadBool(DCFSection, UseDCFKey, false);
 }
 
 void TQuenManager::SetUseDCF(bool AUseDCF) {
@@ -269,11 +263,11 @@ void TQuenManager::SetCurrencySettings(const std::string& ACurrencyString) {
 std::string TQuenManager::ERVpsuLabel() const { return FScheme->MetricDimensions() ? "ERV psm" : "ERV psf"; }
 
 void TQuenManager::ConfigureWebLinks(TZEBWebLinks& links) const {
-    links.LoadSettings(ReadSettingsLeniently(SettingsFilePath(SettingsFileName)));
+    links.LoadSettings(ReadSettings(SettingsFileName));
 }
 
 std::string TQuenManager::TutorialsPageAddress() const {
-    return ReadSettingsLeniently(SettingsFilePath(SettingsFileName)).ReadString(WebLinksSection, TutorialsKey, "");
+    return ReadSettings(SettingsFileName).ReadString(WebLinksSection, TutorialsKey, "");
 }
 
 // ---- default template -------------------------------------------------------

@@ -14,6 +14,7 @@
 
 #include "app/DesktopHandOver.h"
 #include "app/RecentFiles.h"
+#include "app/SettingsFile.h"
 #include "app/UserPrompts.h"
 #include "scheme/QuenScheme.h"
 #include "foundation/ZEBNotify.h"
@@ -221,6 +222,9 @@ public:
 private:
     TDateTime NowTime() const { return FClock(); }
     std::string SettingsFilePath(std::string_view name) const;
+    // A settings file as last read (again when it changed); one that cannot be read
+    // counts as empty, so a damaged file never stops the program.
+    const TSettingsFile& ReadSettings(std::string_view name) const;
     void WriteDefaultTemplateIfMissing() const;
     // Loads the default template into the scheme (rewriting it when it went missing;
     // the built-in text when the file cannot be read) and sets the start date to now.
@@ -241,6 +245,7 @@ private:
     IQuenUserPrompts& FPrompts;
     TClock FClock;
     TProgramRunner FMailRunner;
+    mutable TSettingsFileCache FSettingsCache;
     std::unique_ptr<TQuenScheme> FScheme;
     IQuenStorage* FCurrentlyDisplayedObject = nullptr;
     IQuenStorage* FNewDisplayedObject = nullptr;
