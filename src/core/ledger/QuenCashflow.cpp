@@ -12,9 +12,8 @@ namespace {
 
 const std::string EmptyDescription;
 
-// A pool past this size is emptied when the ledger is cleared, so names that
-// changed between calculations do not pile up.
-constexpr std::size_t MaxPooledDescriptions = 16384;
+// A pool this small is never worth emptying.
+constexpr std::size_t MinPooledDescriptions = 16384;
 
 std::size_t TypeIndex(TCashflowPaymentType type) {
     const auto index = static_cast<std::size_t>(type);
@@ -29,6 +28,11 @@ const std::string* TDescriptionPool::Intern(std::string_view text) {
     auto found = FTexts.find(text);
     if (found != FTexts.end()) return &*found;
     return &*FTexts.emplace(text).first;
+}
+
+void TDescriptionPool::EmptyWhenOutgrown(std::size_t floor) {
+    if (FSizeOfOneCalculation == 0) FSizeOfOneCalculation = FTexts.size();
+    if (FTexts.size() > std::max(floor, 2 * FSizeOfOneCalculation)) Clear();
 }
 
 const std::string& TQuenCashflowPayment::Description() const {
@@ -339,7 +343,7 @@ void TQuenCashflow::ClearAllPaymentCollections() {
         FSparePeriods.push_back(std::move(p));
     }
     FPeriods.clear();
-    if (FPool->Size() > MaxPooledDescriptions) FPool->Clear();
+    FPool->EmptyWhenOutgrown(MinPooledDescriptions);
 }
 
 void TQuenCashflow::DeletePaymentCollection(int month) {

@@ -40,8 +40,13 @@ public:
     std::size_t Size() const { return FTexts.size(); }
     void Clear() {
         FTexts.clear();
+        FSizeOfOneCalculation = 0;
         ++FGeneration;
     }
+    // Empties the pool once it holds more than twice the texts one calculation placed
+    // in it (and more than `floor`): names that change between calculations do not
+    // pile up, while a large scheme whose names stay the same keeps its texts.
+    void EmptyWhenOutgrown(std::size_t floor);
     // Changes whenever the pool is cleared, so a holder of interned texts can tell
     // that they are gone.
     std::uint64_t Generation() const { return FGeneration; }
@@ -52,6 +57,7 @@ private:
         std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
     };
     std::unordered_set<std::string, THash, std::equal_to<>> FTexts;
+    std::size_t FSizeOfOneCalculation = 0;  // 0: not known yet
     std::uint64_t FGeneration = 0;
 };
 

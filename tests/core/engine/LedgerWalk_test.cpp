@@ -574,11 +574,12 @@ TEST_F(LedgerWalk, RepeatedBuildsEqualOrdinaryBuilds) {
     struct TCase {
         TSchemeShape Shape;
         std::vector<double> SiteValues;
-        bool PoolEmptied;  // every clearing of the ledger also empties its pool of texts
+        bool PoolEmptied;  // a clearing of the ledger also empties its pool of texts
     };
     const TCase cases[] = {
         {ReferenceShape, {0, 12500000, -2000000, 1, 12500000, 0}, false},
-        {{MaxGeneratedUnits, 12}, {400000, 0, 400000}, true},
+        // Far more texts than the pool's floor, but the names stay: the pool is kept.
+        {{MaxGeneratedUnits, 12}, {400000, 0, 400000}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.Shape.Units) + " units");
@@ -602,6 +603,32 @@ TEST_F(LedgerWalk, RepeatedBuildsEqualOrdinaryBuilds) {
             if (i == 2) repeated->BuildCashflow();
         }
     }
+}
+
+// Texts of names that changed are not kept for ever: renaming every unit of a large
+// scheme before each build empties the pool once it holds twice what one build needs.
+TEST_F(LedgerWalk, PoolOfTextsIsEmptiedOnceRenamesPileUp) {
+    auto scheme = GenerateScheme({MaxGeneratedUnits, 12});
+    scheme->SetSiteValue(400000);
+    scheme->BuildCashflow();
+    scheme->Cashflow().ClearAllPaymentCollections();  // measures what one build needs
+    const auto firstGeneration = scheme->Cashflow().DescriptionGeneration();
+    bool emptied = false;
+    for (int round = 1; round <= 4 && !emptied; ++round) {
+        for (int i = 0; i < scheme->NumberOfUnits(); ++i) {
+            TQuenUnit& unit = scheme->UnitManager().GetUnit(i);
+            unit.SetUnitNameDev(unit.UnitNameDev() + "'");
+        }
+        scheme->BuildCashflow();
+        emptied = scheme->Cashflow().DescriptionGeneration() != firstGeneration;
+    }
+    EXPECT_TRUE(emptied);
+    auto fresh = GenerateScheme({MaxGeneratedUnits, 12});
+    fresh->SetSiteValue(400000);
+    for (int i = 0; i < fresh->NumberOfUnits(); ++i)
+        fresh->UnitManager().GetUnit(i).SetUnitNameDev(scheme->UnitManager().GetUnit(i).UnitNameDev());
+    fresh->BuildCashflow();
+    ExpectSameListing(Listing(*fresh), Listing(*scheme));
 }
 
 // A rate allocated to months by hand charges each unit its whole build spend (or sale
