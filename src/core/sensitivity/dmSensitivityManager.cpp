@@ -263,6 +263,17 @@ TSensitivityRunResult TSensitivityDM::Run(TRunPlan plan, const TSensitivityProgr
     FTexts2.clear();
     cdSensitivity.EmptyDataSet();
 
+    // The solver of the final recalculation starts from the site value it is given, so
+    // it is handed the one held before the run: starting from the last candidate's would
+    // change the saved site value's last digits.
+    const double siteValueBefore = FScheme->SiteValue();
+    const bool useSiteValueBefore = FScheme->UseSiteValue();
+    const auto recalculateAsBefore = [&] {
+        FScheme->SetSiteValue(siteValueBefore);
+        FScheme->SetUseSiteValue(useSiteValueBefore);
+        FScheme->UpdateCalculation();
+    };
+
     // Preparing only records values and fills candidate lists: nothing to undo when it fails.
     int preparedSlots = 0;
     Prepare(plan, plan.Object1, plan.Object2, preparedSlots);
@@ -306,7 +317,7 @@ TSensitivityRunResult TSensitivityDM::Run(TRunPlan plan, const TSensitivityProgr
         FScheme->SetIsSensitivityCalc(false);
         try {
             Restore(plan, plan.Object1, plan.Object2, preparedSlots);
-            FScheme->UpdateCalculation();
+            recalculateAsBefore();
         } catch (...) {
             // The run's own error is the one the caller reports.
         }
@@ -314,7 +325,7 @@ TSensitivityRunResult TSensitivityDM::Run(TRunPlan plan, const TSensitivityProgr
     }
     FLastRun = outcome;
     Restore(plan, plan.Object1, plan.Object2, preparedSlots);
-    FScheme->UpdateCalculation();
+    recalculateAsBefore();
     return outcome;
 }
 
