@@ -1,0 +1,252 @@
+// The unit editor over a real application manager: what it shows, what it stores
+// (all or nothing), the sales grid's calculated fields, and the keyboard rules.
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableView>
+#include <QTest>
+#include <string>
+
+#include "GuiTestMain.h"
+#include "ShellFixture.h"
+#include "components/QuenUnit.h"
+#include "components/QuenUnitManager.h"
+#include "editors/UnitSalesModel.h"
+#include "editors/frQuenUnit.h"
+#include "foundation/FormatSettings.h"
+#include "scheme/QuenScheme.h"
+#include "storage/SchemeText.h"
+
+using namespace quentiva;
+using namespace quentiva::gui;
+
+namespace {
+
+const std::string Examples = QUENTIVA_EXAMPLES_DIR;
+using testing::Leave;
+using testing::TShell;
+using testing::Type;
+
+std::string SchemeText(const TQuenScheme& scheme) {
+    std::string text;
+    for (const auto& line : scheme.SaveToLines()) text += line + "\n";
+    return text;
+}
+
+// The shell with TestData loaded and a unit editor showing its first unit.
+struct TUnitFixture {
+    TShell Shell;
+    TQuenUnitFrame Frame;
+    TUnitFixture() : Frame(*Shell.Manager, Shell.Prompts) {
+        Shell.Load(Examples + "/TestData.qvd");
+        Frame.resize(900, 420);
+        Frame.show();
+        Frame.SetQuenUnit(&Unit());
+    }
+    TQuenUnit& Unit() { return Shell.Scheme().UnitManager().GetUnit(0); }
+    void Post(int row, TSaleField field, const QVariant& value) {
+        TUnitSalesModel& model = *Frame.SalesModel();
+        QVERIFY(model.setData(model.index(row, model.ColumnOf(field)), value, Qt::EditRole));
+        QCoreApplication::processEvents();
+    }
+};
+
+}  // namespace
+
+class UnitEditorTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { SetCurrentFormatSettings(UKFormatSettings()); }
+
+    void residentialClearsCapitalisedAndRelabels() {
+        TUnitFixture f;
+        QVERIFY(f.Unit().CapitalisedValuation());
+        f.Frame.cbType->setEditText("Residential");
+        Q_EMIT f.Frame.cbType->lineEdit()->editingFinished();
+        QVERIFY(!f.Unit().CapitalisedValuation());
+        QCOMPARE(f.Unit().UnitType(), std::string("Residential"));
+        QVERIFY(!f.Frame.cbCapitalised->isChecked());
+        TUnitSalesModel& model = *f.Frame.SalesModel();
+        QCOMPARE(model.headerData(model.ColumnOf(TSaleField::ERVpsf), Qt::Horizontal, Qt::DisplayRole).toString(),
+                 QString("Value"));
+        QCOMPARE(model.headerData(model.ColumnOf(TSaleField::TotalERV), Qt::Horizontal, Qt::DisplayRole).toString(),
+                 QString("Total Value"));
+        QVERIFY(!f.Frame.edYield->isEnabled());
+    }
+
+    void rentWarningNeedsAGapBetweenBuildAndSale() {
+        struct {
+            int SaleStart;
+            bool Warned;
+        } const cases[] = {{.SaleStart = 11, .Warned = true}, {.SaleStart = 12, .Warned = false}};
+        for (const auto& c : cases) {
+            TUnitFixture f;
+            f.Unit().SetBuildMonthStart(1);
+            f.Unit().SetBuildDurationMonths(10);
+            f.Frame.ShowUnit();
+            f.Frame.cbVoidAfterBuild->click();  // the sale start no longer tracks the build
+            f.Frame.cbLetPriorToSale->click();
+            f.Frame.spSalesStart->setValue(c.SaleStart);
+            QCOMPARE(f.Unit().BuildMonthEnd(), 10);
+            QCOMPARE(f.Unit().SalesStartMonth(), c.SaleStart);
+            QCOMPARE(f.Frame.lbRentWarning->isVisibleTo(&f.Frame), c.Warned);
+        }
+    }
+
+    void theLastSaleRowIsNeverDeleted() {
+        TUnitFixture f;
+        QCOMPARE(f.Unit().UnitSalesManager().NumberOfSales(), 1);
+        f.Frame.btnDelete->click();
+        QCOMPARE(f.Frame.SalesModel()->rowCount(), 1);
+        QCOMPARE(f.Unit().UnitSalesManager().NumberOfSales(), 1);
+        f.Frame.btnAdd->click();
+        f.Post(1, TSaleField::Description, "Second");
+        QCOMPARE(f.Unit().UnitSalesManager().NumberOfSales(), 2);
+        f.Frame.grSales->setCurrentIndex(f.Frame.SalesModel()->index(0, 0));
+        f.Frame.btnDelete->click();
+        QCOMPARE(f.Unit().UnitSalesManager().NumberOfSales(), 1);
+        QCOMPARE(f.Unit().UnitSalesManager().GetUnitSale(0).Description(), std::string("Second"));
+    }
+
+    void netAreaOfASingleRowFollowsOnlyThatRow() {
+        TUnitFixture f;
+        f.Frame.cbTrackRatio->click();
+        QVERIFY(!f.Unit().UseGrossToNetRatio());
+        Type(f.Frame.edNetArea, "21000");
+        QCOMPARE(f.Unit().NetArea(), 21000.0);
+        QCOMPARE(f.Unit().UnitSalesManager().GetUnitSale(0).SquareArea(), 21000.0);
+        // With two rows the rows keep their areas.
+        f.Frame.btnAdd->click();
+        f.Post(1, TSaleField::TotalArea, "500");
+        Type(f.Frame.edNetArea, "30000");
+        QCOMPARE(f.Unit().UnitSalesManager().GetUnitSale(0).SquareArea(), 21000.0);
+        QCOMPARE(f.Unit().UnitSalesManager().GetUnitSale(1).SquareArea(), 500.0);
+    }
+
+    void aTypedTotalSetsTheRateBehindIt() {
+        TUnitFixture f;
+        f.Frame.cbYP->setCurrentIndex(2);
+        Q_EMIT f.Frame.cbYP->activated(2);
+        QCOMPARE(f.Unit().ValuationBasis(), dtMonthlyInAdvance);
+        f.Post(0, TSaleField::TotalArea, "100");
+        f.Post(0, TSaleField::TotalERV, "12,000");
+        QCOMPARE(f.Unit().UnitSalesManager().GetUnitSale(0).Rate(), 10.0);
+        QCOMPARE(f.Unit().UnitSalesManager().GetUnitSale(0).TotalERV(), 12000.0);
+    }
+
+    void aBadCellRefusesTheWholeStore() {
+        TUnitFixture f;
+        f.Frame.btnAdd->click();
+        f.Post(1, TSaleField::TotalArea, "200");
+        f.Frame.btnAdd->click();
+        f.Post(2, TSaleField::TotalArea, "300");
+        QCOMPARE(f.Unit().UnitSalesManager().NumberOfSales(), 3);
+        const std::string before = SchemeText(f.Shell.Scheme());
+        f.Shell.Prompts.Errors.clear();
+        f.Post(1, TSaleField::ERVpsf, "twelve");
+        QCOMPARE(SchemeText(f.Shell.Scheme()), before);
+        QCOMPARE(f.Shell.Prompts.Errors.size(), std::size_t(1));
+        QVERIFY(f.Shell.Prompts.Errors[0].starts_with("This is the error: Sale row 2"));
+        // The rows show the model's values again.
+        const TUnitSalesModel& model = *f.Frame.SalesModel();
+        QCOMPARE(model.Rows().size(), std::size_t(3));
+        QVERIFY(!model.FirstBadCell());
+        // A value a setter refuses (after others were written) changes nothing either.
+        Type(f.Frame.edRentFree, "5000000000");
+        QCOMPARE(SchemeText(f.Shell.Scheme()), before);
+        QCOMPARE(f.Shell.Prompts.Errors.size(), std::size_t(2));
+    }
+
+    void untouchedFieldsKeepTheirExactValues() {
+        TUnitFixture f;
+        f.Unit().SetGrossArea(1234.4);
+        f.Unit().SetValuationYield(0.06125);
+        f.Unit().SetPurchasersCostsForValuation(0.068012345);
+        f.Frame.ShowUnit();
+        f.Frame.edName->setText("Renamed");
+        Q_EMIT f.Frame.edName->editingFinished();
+        QCOMPARE(f.Unit().UnitNameDev(), std::string("Renamed"));
+        QCOMPARE(f.Unit().GrossArea(), 1234.4);
+        QCOMPARE(f.Unit().ValuationYield(), 0.06125);
+        QCOMPARE(f.Unit().PurchasersCostsForValuation(), 0.068012345);
+    }
+
+    void longDescriptionsAndNamesSurviveARoundTrip() {
+        TUnitFixture f;
+        const QString description(300, QChar('d'));
+        const QString name = QString(280, QChar('n')) + "end";
+        f.Post(0, TSaleField::Description, description);
+        f.Frame.edName->setText(name);
+        Q_EMIT f.Frame.edName->editingFinished();
+        const std::string file = std::string(qgetenv("QUENTIVA_HOME").constData()) + "/long.qvd";
+        f.Shell.Scheme().SaveToFile(file);
+        TQuenScheme reloaded;
+        reloaded.LoadFromFile(file);
+        QCOMPARE(reloaded.UnitManager().GetUnit(0).UnitNameDev(), name.toStdString());
+        QCOMPARE(reloaded.UnitManager().GetUnit(0).UnitSalesManager().GetUnitSale(0).Description(),
+                 description.toStdString());
+    }
+
+    void perUnitAreasWithoutARatioLeaveTheGrossArea() {
+        TUnitFixture f;
+        f.Unit().SetGrossToNetRatio(0);
+        f.Frame.ShowUnit();
+        f.Frame.SetView(true);
+        const double gross = f.Unit().GrossArea();
+        f.Post(0, TSaleField::Units, "4");
+        f.Post(0, TSaleField::AreaPerUnit, "250");
+        QCOMPARE(f.Unit().UnitSalesManager().GetUnitSale(0).SquareArea(), 1000.0);
+        QVERIFY(std::isfinite(f.Unit().GrossArea()));
+        QCOMPARE(f.Unit().GrossArea(), gross);
+    }
+
+    void keyboardTabEscapeAndEnter() {
+        TUnitFixture f;
+        QVERIFY(f.Unit().UseGrossToNetRatio());  // the net area is read-only and skipped
+        f.Frame.edName->setFocus();
+        QApplication::setActiveWindow(&f.Frame);
+        std::vector<QWidget*> visited;
+        for (int i = 0; i < 14; ++i) {
+            visited.push_back(QApplication::focusWidget());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        const std::vector<QWidget*> expected = {f.Frame.edName, f.Frame.cbType, f.Frame.cbCapitalised,
+                                                f.Frame.edGrossArea, f.Frame.edBuildRate, f.Frame.edTotal,
+                                                f.Frame.spBuildStart, f.Frame.spBuildDuration, f.Frame.cbSCurve,
+                                                f.Frame.cbVoidAfterBuild, f.Frame.spLag, f.Frame.spSalesDuration,
+                                                f.Frame.btnAdd, f.Frame.btnDelete};
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            QWidget* w = visited[i];
+            // A spin box or combo box takes the focus through its inner line edit.
+            while (w != nullptr && w != expected[i] && w->parentWidget() != &f.Frame) w = w->parentWidget();
+            QVERIFY2(w == expected[i], qPrintable(QString("stop %1: %2").arg(i).arg(visited[i]->objectName())));
+        }
+
+        const double rate = f.Unit().BuildRate();
+        f.Frame.edBuildRate->setFocus();
+        f.Frame.edBuildRate->setText("999");
+        QTest::keyClick(f.Frame.edBuildRate, Qt::Key_Escape);
+        QCOMPARE(f.Unit().BuildRate(), rate);
+        QVERIFY(f.Frame.edBuildRate->IsUntouched());
+        f.Frame.edBuildRate->setText("150");
+        QTest::keyClick(f.Frame.edBuildRate, Qt::Key_Return);
+        QCOMPARE(f.Unit().BuildRate(), 150.0);
+        QCOMPARE(f.Frame.edBuildRate->selectedText(), QString::fromUtf8("\u00A3150.00"));
+    }
+
+    void setAllUnitsAsksAndAppliesTheSalePeriod() {
+        TUnitFixture f;
+        f.Frame.spSalesDuration->setValue(7);
+        f.Shell.Prompts.Script.QueueAnswer(TPromptAnswer::paYes);
+        f.Frame.actSetAllUnits->trigger();
+        for (int i = 0; i < f.Shell.Scheme().UnitManager().NumberOfUnits(); ++i)
+            QCOMPARE(f.Shell.Scheme().UnitManager().GetUnit(i).SalesDurationMonth(), 7);
+    }
+};
+
+QUENTIVA_GUI_TEST_MAIN(UnitEditorTest)
+#include "UnitEditor_test.moc"
