@@ -39,6 +39,19 @@ TPromptAnswer TScriptedUserPrompts::Ask(std::string_view question, TPromptButton
     return answer;
 }
 
+TPromptAnswer TScriptedUserPrompts::AskDefaultNo(std::string_view question) {
+    fLog.push_back({TPromptKind::pkAsk, std::string(question), {"YesNo, default No"}});
+    if (fAnswers.empty()) {
+        if (fStrict) NoAnswer(question);
+        return TPromptAnswer::paNo;
+    }
+    const TPromptAnswer answer = fAnswers.front();
+    fAnswers.pop_front();
+    if (answer == TPromptAnswer::paCancel)
+        throw EQuentivaError("The scripted answer Cancel does not fit the prompt \"" + std::string(question) + "\"");
+    return answer;
+}
+
 void TScriptedUserPrompts::Inform(std::string_view message) {
     fLog.push_back({TPromptKind::pkInform, std::string(message), {}});
 }

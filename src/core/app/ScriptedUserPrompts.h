@@ -37,6 +37,9 @@ public:
     bool AllAnswersUsed() const;
 
     TPromptAnswer Ask(std::string_view question, TPromptButtons buttons) override;
+    // Logged as an Ask with the detail "YesNo, default No"; without a queued answer
+    // (not strict) the answer is No.
+    TPromptAnswer AskDefaultNo(std::string_view question) override;
     void Inform(std::string_view message) override;
     std::optional<std::string> ChooseFileToOpen(const TFileDialogOptions& options) override;
     std::optional<std::string> ChooseFileToSave(const TFileDialogOptions& options) override;

@@ -31,6 +31,10 @@ inline constexpr std::string_view ReportCaption = "Report";
 inline constexpr std::string_view BasisChangedHeading = "Basis changed from Fixed Amount Global to Fixed Amount Per Unit";
 inline constexpr std::string_view NotEnoughInformationForReports = "Not enough information to generate reports:";
 inline constexpr std::string_view NoUpdateFound = "No update found";
+// Asked before a save would overwrite a file that changed on disk since it was opened or saved.
+inline std::string ChangedByAnotherProgramQuestion(std::string_view fileName) {
+    return "'" + std::string(fileName) + "' was changed by another program since you opened it. Overwrite it?";
+}
 
 inline constexpr std::string_view TemplateChooserCaption = "Select a Quentiva Template";
 inline constexpr std::string_view TemplateChooserTemplatesHeading =
@@ -74,6 +78,9 @@ public:
     virtual ~IQuenUserPrompts() = default;
 
     virtual TPromptAnswer Ask(std::string_view question, TPromptButtons buttons) = 0;
+    // A Yes/No question whose safe answer is No: No is the default button. Prompts
+    // that cannot mark a default ask it as any Yes/No question.
+    virtual TPromptAnswer AskDefaultNo(std::string_view question) { return Ask(question, TPromptButtons::pbYesNo); }
     // An information box the user closes.
     virtual void Inform(std::string_view message) = 0;
     // A full path, or nothing when the user cancels.

@@ -1,5 +1,7 @@
 #include "app/dmQuen.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -320,7 +322,10 @@ void TQuenManager::ReadSchemeFile(const std::string& fileName, bool setCurrentFi
         // A development started from a template is as untouched as a new one.
         MarkAsNewDevelopment();
     }
-    if (setCurrentFileName) FCurrentFileName = fileName;
+    if (setCurrentFileName) {
+        FCurrentFileName = fileName;
+        RememberCurrentFile();
+    }
     nfyNewDevelopmentOrFile.SendAfterChangeMessage();
 }
 
@@ -428,11 +433,50 @@ void TQuenManager::actSaveScheme() {
     if (!chosen || chosen->empty()) return;
     std::string fileName = *chosen;
     if (fs::path(fileName).extension().empty()) fileName += QuenTexts::SchemeFileExtension;
+    if (!MayOverwrite(fileName)) return;
     FScheme->SaveToFile(fileName);
     FCurrentFileName = fileName;
+    RememberCurrentFile();
     FRecentFiles.Add(fileName);
     WriteBackupCopy(fileName);
     UpdateAndBroadcast();
+}
+
+TQuenManager::TFileStamp TQuenManager::StampOf(const std::string& fileName) {
+    TFileStamp stamp;
+    struct stat status {};
+    if (fileName.empty() || ::stat(fileName.c_str(), &status) != 0) return stamp;
+    std::string bytes;
+    try {
+        bytes = ReadFileBytes(fileName);
+    } catch (const EQuentivaError&) {
+        return stamp;  // swallowed: a file that cannot be read has no stamp to compare
+    }
+    // FNV-1a over the content.
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const char c : bytes) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 1099511628211ull;
+    }
+    stamp.Known = true;
+    stamp.Size = bytes.size();
+    stamp.Seconds = static_cast<long long>(status.st_mtim.tv_sec);
+    stamp.Nanoseconds = static_cast<long long>(status.st_mtim.tv_nsec);
+    stamp.Hash = hash;
+    return stamp;
+}
+
+void TQuenManager::RememberCurrentFile() { FCurrentFileStamp = StampOf(FCurrentFileName); }
+
+bool TQuenManager::MayOverwrite(const std::string& fileName) {
+    if (FCurrentFileName.empty() || !FCurrentFileStamp.Known) return true;
+    std::error_code ec;
+    const bool same = fs::equivalent(fileName, FCurrentFileName, ec);
+    if (ec || !same) return true;
+    const TFileStamp now = StampOf(fileName);
+    if (!now.Known || now == FCurrentFileStamp) return true;
+    return FPrompts.AskDefaultNo(QuenTexts::ChangedByAnotherProgramQuestion(ExtractFileName(fileName))) ==
+           TPromptAnswer::paYes;
 }
 
 // ---- template chooser -------------------------------------------------------

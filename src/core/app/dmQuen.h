@@ -6,6 +6,7 @@
 // goes through the user prompts it is given, so the desktop, the command-line tool and
 // the tests drive it alike.
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -237,6 +238,21 @@ private:
     void ShowChangedCostsReport();
     void WriteBackupCopy(const std::string& fileName);
     std::string NextFreeFileName(std::string_view fallbackName) const;
+    // What the current file was on disk when it was last opened or saved: its size, its
+    // time and a hash of its content, to tell when another program changed it.
+    struct TFileStamp {
+        bool Known = false;
+        std::uintmax_t Size = 0;
+        long long Seconds = 0, Nanoseconds = 0;
+        std::uint64_t Hash = 0;
+        bool operator==(const TFileStamp&) const = default;
+    };
+    static TFileStamp StampOf(const std::string& fileName);
+    // Notes the current file's stamp (none without a current file).
+    void RememberCurrentFile();
+    // False when saving to the file would overwrite the current file changed on disk
+    // by another program since, and the user does not confirm it (No is the default).
+    bool MayOverwrite(const std::string& fileName);
     void EmailCurrentFile(std::string_view fallbackName, const std::vector<std::string>& recipients);
     void ApplyEnablingRules();
     // Forgets references to an object about to be freed.
@@ -250,6 +266,7 @@ private:
     IQuenStorage* FCurrentlyDisplayedObject = nullptr;
     IQuenStorage* FNewDisplayedObject = nullptr;
     std::string FCurrentFileName;
+    TFileStamp FCurrentFileStamp;
     TDateTime FLastSave = 0;
     std::string FVersionNo;
     bool FImmediateCalculations = false;

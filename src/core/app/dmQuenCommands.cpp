@@ -223,6 +223,7 @@ void TQuenManager::EmailCurrentFile(std::string_view fallbackName, const std::ve
         const std::string fileName = NextFreeFileName(fallbackName);
         FScheme->SaveToFile(fileName);
         FCurrentFileName = fileName;
+        RememberCurrentFile();
     }
     if (!FileExists(FCurrentFileName)) throw EQuentivaError(std::string(QuenTexts::FileNotFound));
     TMailMessage message;
