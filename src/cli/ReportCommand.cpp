@@ -18,11 +18,14 @@
 #include "CliArguments.h"
 #include "CliCommon.h"
 #include "Commands.h"
+#include "DocumentOutputs.h"
 #include "SchemeSource.h"
 #include "TextTable.h"
+#include "app/ChartSettings.h"
 #include "app/ReportSettingsReader.h"
 #include "foundation/DateTimeUtils.h"
 #include "foundation/TextHelpers.h"
+#include "reports/ChartData.h"
 #include "reports/dmQuenHTMLReporter.h"
 
 namespace quentiva::cli {
@@ -56,8 +59,13 @@ constexpr TReportName Reports[] = {
 // portrait page with its descriptions.
 constexpr int HorizontalMonthsPerTable = 6;
 
-// Chart images need the chart renderer, which this command does not have yet.
-bool ChartsAvailable() { return false; }
+// Chart images need the chart renderer, which only the build with Qt has.
+bool ChartsAvailable() { return DocumentOutputsAvailable(); }
+
+// The outputs drawn with Qt.
+constexpr const char* QtOutputs[] = {"--pdf", "--rtf", "--odt", "--png"};
+// The option that names the pictures of an HTML report's charts, written beside it.
+constexpr const char* HtmlChartOption = "--html (chart picture)";
 
 const TReportName* FindReport(const std::string& text) {
     const auto number = ParseWholeNumber(text);
@@ -211,7 +219,12 @@ int RunReport(const TArguments& args, std::ostream& out) {
                                    {"--dcf", false},
                                    {"--no-dcf", false},
                                    {"--no-settings", false},
-                                   {"--list", false}},
+                                   {"--list", false},
+                                   {"--pdf", true},
+                                   {"--rtf", true},
+                                   {"--odt", true},
+                                   {"--png", true},
+                                   {"--landscape", false}},
                                   1000);
     if (parsed.Has("--list")) {
         out << ListText();
@@ -240,20 +253,37 @@ int RunReport(const TArguments& args, std::ostream& out) {
     if (parsed.Has("--dcf") && parsed.Has("--no-dcf"))
         throw UsageError("--dcf and --no-dcf cannot be combined" + HelpHint("report"));
 
+    for (const char* option : QtOutputs)
+        if (parsed.Value(option) && !DocumentOutputsAvailable())
+            throw UsageError(std::string(option) + " needs the build with Qt: this build cannot draw charts or documents");
     std::vector<TOutputFile> outputs;
-    for (const char* option : {"--html", "--xlsx", "--xlsx-horizontal"})
+    // Chart pictures (output position, chart number).
+    std::vector<std::pair<std::size_t, int>> chartOutputs;
+    for (const char* option : {"--html", "--xlsx", "--xlsx-horizontal", "--pdf", "--rtf", "--odt"})
         if (const auto path = parsed.Value(option)) outputs.emplace_back(option, *path);
-    if (outputs.empty())
-        throw UsageError("report needs an output: --html, --xlsx or --xlsx-horizontal" + HelpHint("report"));
-    for (std::size_t i = 0; i < outputs.size(); ++i) {
-        outputs[i].Check();
-        if (file && SameFile(*file, outputs[i].Path()))
-            throw InputError(outputs[i].Option() + " " + Quote(outputs[i].Path()) + " would overwrite the scheme file");
-        for (std::size_t j = 0; j < i; ++j)
-            if (SameFile(outputs[i].Path(), outputs[j].Path()))
-                throw UsageError(outputs[j].Option() + " and " + outputs[i].Option() + " name the same file " +
-                                 Quote(outputs[i].Path()));
+    if (const auto folder = parsed.Value("--png")) {
+        if (folder->empty()) throw UsageError("--png needs a folder" + HelpHint("report"));
+        for (int chart = 1; chart <= ChartCount; ++chart) {
+            chartOutputs.emplace_back(outputs.size(), chart);
+            outputs.emplace_back("--png", (fs::path(*folder) / ("Chart" + std::to_string(chart) + ".png")).string());
+        }
     }
+    if (outputs.empty())
+        throw UsageError("report needs an output: --html, --xlsx, --xlsx-horizontal, --pdf, --rtf, --odt or --png" +
+                         HelpHint("report"));
+    const auto checkOutputs = [&](std::size_t from) {
+        for (std::size_t i = from; i < outputs.size(); ++i) {
+            outputs[i].Check();
+            if (file && SameFile(*file, outputs[i].Path()))
+                throw InputError(outputs[i].Option() + " " + Quote(outputs[i].Path()) +
+                                 " would overwrite the scheme file");
+            for (std::size_t j = 0; j < i; ++j)
+                if (SameFile(outputs[i].Path(), outputs[j].Path()))
+                    throw UsageError(outputs[j].Option() + " and " + outputs[i].Option() + " name the same file " +
+                                     Quote(outputs[i].Path()));
+        }
+    };
+    checkOutputs(0);
 
     const TDateTime reportDate = parsed.Value("--date") ? ParseIsoDate(*parsed.Value("--date")) : std::floor(Now());
     const TReportSettings settings = parsed.Has("--no-settings") ? TReportSettings{} : ReadReportSettings();
@@ -272,22 +302,65 @@ int RunReport(const TArguments& args, std::ostream& out) {
         indexes.push_back(report.Index);
     }
 
+    // An HTML report's charts go beside it as OUT's name + "-Chart1.png" and so on.
+    std::string htmlChartPrefix;
+    if (const auto html = parsed.Value("--html"); html && ChartsAvailable()) {
+        htmlChartPrefix = fs::path(*html).stem().string() + "-";
+        const std::size_t first = outputs.size();
+        for (const int index : indexes) {
+            const std::vector<int> charts = index == R::riCharts ? std::vector<int>{1, 2, 3}
+                                            : index == R::riCharts2 ? std::vector<int>{4, 5}
+                                                                    : std::vector<int>{};
+            for (const int chart : charts) {
+                chartOutputs.emplace_back(outputs.size(), chart);
+                outputs.emplace_back(HtmlChartOption, (fs::path(*html).parent_path() /
+                                                       (htmlChartPrefix + "Chart" + std::to_string(chart) + ".png"))
+                                                          .string());
+            }
+        }
+        checkOutputs(first);
+    }
+    const bool needsQt = !chartOutputs.empty() || parsed.Value("--pdf") || parsed.Value("--rtf") || parsed.Value("--odt");
+
     TLoadedScheme loaded = LoadScheme(file);
     TReportOptions options;
     options.Fonts = settings.Fonts;
     options.UseDCF = parsed.Has("--dcf") || (!parsed.Has("--no-dcf") && settings.UseDCF);
     options.ReportDate = reportDate;
     options.HorizontalMonthsPerTable = HorizontalMonthsPerTable;
-    TdmdHTMLReporter reporter(options);
     try {
+        // Qt starts only for an output that draws.
+        std::unique_ptr<TDocumentRenderer> renderer;
+        if (needsQt) {
+            const bool costsAsBars = parsed.Has("--no-settings") || ReadCostsChartBarFormat();
+            renderer = std::make_unique<TDocumentRenderer>(*loaded.Scheme, costsAsBars, htmlChartPrefix);
+            options.Charts = &renderer->Charts();
+        }
+        TdmdHTMLReporter reporter(options);
         reporter.SetScheme(loaded.Scheme.get());
+        TDocumentJob job;
         for (TOutputFile& output : outputs) {
             if (output.Option() == "--html")
                 output.WriteText(reporter.GetDocument(indexes, settings.TitlePage));
             else if (output.Option() == "--xlsx")
                 reporter.ExportVerticalCashflowToExcel(output.Temporary());
-            else
+            else if (output.Option() == "--xlsx-horizontal")
                 reporter.ExportHorizontalCashflowToExcel(output.Temporary());
+            else if (output.Option() == "--pdf")
+                job.PdfFile = output.Temporary();
+            else if (output.Option() == "--rtf")
+                job.RtfFile = output.Temporary();
+            else if (output.Option() == "--odt")
+                job.OdtFile = output.Temporary();
+        }
+        for (const auto& [position, chart] : chartOutputs) renderer->WriteChart(chart, outputs[position].Temporary());
+        if (renderer) {
+            job.Reports = indexes;
+            job.TitlePage = settings.TitlePage;
+            job.Landscape = parsed.Has("--landscape");
+            job.Author = parsed.Has("--no-settings") ? std::string() : ReadDocumentAuthor();
+            job.Title = loaded.Scheme->SchemeName();
+            renderer->WriteDocuments(reporter, job);
         }
     } catch (const ECliError&) {
         throw;

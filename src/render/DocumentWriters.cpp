@@ -72,7 +72,7 @@ void WritePdf(QTextDocument& doc, const TPageSetup& page, const TPdfSettings& se
         if (progress) progress(i + 1, pages);
     }
     if (!painter.end()) throw EQuentivaError("Cannot write \"" + fileName + "\"");
-    doc.documentLayout()->setPaintDevice(nullptr);
+    doc.documentLayout()->setPaintDevice(&PageResolutionDevice());
     QFile written(QString::fromStdString(fileName));
     if (!written.exists() || written.size() == 0) throw EQuentivaError("Cannot write \"" + fileName + "\"");
 }

@@ -1,5 +1,6 @@
 #include "render/ReportDocument.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QFontMetricsF>
 #include <QImageReader>
@@ -87,6 +88,11 @@ void BreakPageBefore(QTextDocument& doc, int position) {
 
 }  // namespace
 
+QPaintDevice& PageResolutionDevice() {
+    static TPageResolutionDevice device;
+    return device;
+}
+
 QSizeF TPageSetup::TextArea() const {
     const double width = (PaperWidthInches - 2 * MarginInches) * Resolution;
     const double height = (PaperHeightInches - 2 * MarginInches) * Resolution;
@@ -136,7 +142,7 @@ QVariant TReportTextDocument::loadResource(int type, const QUrl& name) {
 
 int HorizontalMonthsPerPage(TdmdHTMLReporter& reporter, const TPageSetup& page) {
     InstallFontSubstitutes();
-    TPageResolutionDevice device;
+    QPaintDevice& device = PageResolutionDevice();
     QFont body = ReportBodyFont(reporter.Options().Fonts);
     QFont bold = body;
     bold.setBold(true);
@@ -187,6 +193,7 @@ std::unique_ptr<TReportTextDocument> AssembleDocument(const std::vector<std::str
     InstallFontSubstitutes();
     auto doc = std::make_unique<TReportTextDocument>(std::move(warning));
     doc->setDocumentMargin(0);
+    doc->documentLayout()->setPaintDevice(&PageResolutionDevice());
     doc->setPageSize(page.TextArea());
     // Pictures first, so that the text finds them when it is read.
     for (const auto& [reference, image] : images) doc->AddImage(QString::fromStdString(reference), image);

@@ -3,6 +3,7 @@
 // after the first starting a new page, with its pictures taken from memory, sized for
 // A4 pages with half-inch margins at 96 dots per inch.
 #include <QFont>
+#include <QPaintDevice>
 #include <QImage>
 #include <QSizeF>
 #include <QTextDocument>
@@ -20,17 +21,21 @@ namespace quentiva {
 class TdmdHTMLReporter;
 class TChartImageSource;
 
-// The page: A4 (8.2677 x 11.6929 in), margins of 0.5 in, 96 dots per inch.
+// The page: A4 (210 x 297 mm, 8.2677 x 11.6929 in), margins of 0.5 in, 96 dots per inch.
 struct TPageSetup {
     static constexpr int Resolution = 96;
-    static constexpr double PaperWidthInches = 8.2677;
-    static constexpr double PaperHeightInches = 11.6929;
+    static constexpr double PaperWidthInches = 210.0 / 25.4;
+    static constexpr double PaperHeightInches = 297.0 / 25.4;
     static constexpr double MarginInches = 0.5;
     bool Landscape = false;
 
     // The area inside the margins in dots.
     QSizeF TextArea() const;
 };
+
+// A device of the page's resolution (96 dots per inch) for measuring and laying out
+// text as the page will show it, whatever the screen.
+QPaintDevice& PageResolutionDevice();
 
 // Reports a problem that does not stop the document (a logo that cannot be shown).
 using TDocumentWarning = std::function<void(const std::string&)>;

@@ -224,13 +224,25 @@ TEST_F(ReportTest, HTMLOfEveryExampleMatchesItsGoldenFiles) {
             const char* Golden;
             std::vector<std::string> Options;
         };
+#ifdef QUENTIVA_RENDER
+        // A build that draws charts puts the Charts reports in both sets; the golden files
+        // hold the reports without them, named here.
+        const std::vector<std::string> all{"title", "residual", "summary", "cashflow", "horizontal-cashflow"};
+        std::vector<std::string> allDcf = all;
+        allDcf.push_back("--dcf");
+        const TVariant variants[] = {
+            {"default.html", {"title", "residual", "summary"}}, {"all.html", all}, {"all-dcf.html", allDcf}};
+        const std::string leftOut;
+#else
         const TVariant variants[] = {{"default.html", {}}, {"all.html", {"--all"}}, {"all-dcf.html", {"--all", "--dcf"}}};
+        const std::string leftOut = "quentiva: Charts and Charts 2 left out: this build cannot draw charts\n";
+#endif
         for (const TVariant& variant : variants) {
             std::vector<std::string> args{"report", input, "--html", File("out.html"), "--date", "2024-03-05"};
             args.insert(args.end(), variant.Options.begin(), variant.Options.end());
             const TRun run = Tool(args);
             ASSERT_EQ(run.Code, 0) << run.Err;
-            EXPECT_EQ(run.Err, "quentiva: Charts and Charts 2 left out: this build cannot draw charts\n");
+            EXPECT_EQ(run.Err, leftOut);
             ExpectGolden(std::string(example.Golden) + "/" + variant.Golden, ReadWholeFile(File("out.html")));
         }
     }
@@ -336,9 +348,14 @@ TEST_F(ReportTest, BadRequestsAreRefusedWithOneLineAndNothingWritten) {
          .Line = "quentiva: unknown report 'nonsense'; the reports are title (5), residual (40), summary (10), "
                  "cashflow (20), horizontal-cashflow (25), charts (30), charts-2 (35)"},
         {.Args = {"report", input, "17", "--html", output}, .Code = 2, .Line = "quentiva: unknown report '17'"},
+#ifndef QUENTIVA_RENDER
         {.Args = {"report", input, "charts", "--html", output},
          .Code = 2,
          .Line = "quentiva: the Charts report is not available: this build cannot draw charts"},
+        {.Args = {"report", input, "--html", output, "--pdf", File("out.pdf")},
+         .Code = 2,
+         .Line = "quentiva: --pdf needs the build with Qt"},
+#endif
         {.Args = {"report", input}, .Code = 2, .Line = "quentiva: report needs an output"},
         {.Args = {"report", input, "--html", File("missing/out.html")},
          .Code = 2,
@@ -382,7 +399,11 @@ TEST_F(ReportTest, ListNamesTheReportsAndWhetherThisBuildCanMakeThem) {
     ASSERT_EQ(run.Code, 0) << run.Err;
     for (const char* line : {"title                Title Page           5      yes      yes\n",
                              "horizontal-cashflow  Horizontal Cashflow  25     no       yes\n",
+#ifdef QUENTIVA_RENDER
+                             "charts-2             Charts 2             35     yes      yes\n"})
+#else
                              "charts-2             Charts 2             35     yes      no: this build cannot draw charts\n"})
+#endif
         EXPECT_NE(run.Out.find(line), std::string::npos) << line << run.Out;
     // Names and indexes choose the same reports, in document order whatever the order given.
     ASSERT_EQ(Tool({"report", Examples + "/WorkedExample.qvd", "SUMMARY", "5", "--html", File("a.html")}).Code, 0);

@@ -51,6 +51,17 @@ double RoundHalfEven(double value) {
     return std::fmod(whole, 2.0) == 0 ? whole : whole + 1;
 }
 
+TChartImageSize ReportChartImageSize(TChartKind kind) {
+    switch (kind) {
+        case TChartKind::Spend: return {575, 280};
+        case TChartKind::Costs: return {665, 280};
+        case TChartKind::Loans: return {575, 280};
+        case TChartKind::Values: return {680, 320};
+        case TChartKind::Timeline: return {580, 320};
+    }
+    return {};
+}
+
 const char* ChartTitle(TChartKind kind) {
     switch (kind) {
         case TChartKind::Spend: return TSpendChartData::Title;

@@ -100,6 +100,13 @@ std::string SpendChartHoverText(const TSpendChartData& data, int series, int ind
 // 3.5 gives 4).
 double RoundHalfEven(double value);
 
+// The size in pixels the reports draw a chart at (tags Chart1 to Chart5).
+struct TChartImageSize {
+    int Width = 0;
+    int Height = 0;
+};
+TChartImageSize ReportChartImageSize(TChartKind kind);
+
 // Caption of a chart for the reports and the panels ("Build Costs", ...).
 const char* ChartTitle(TChartKind kind);
 

@@ -1,0 +1,130 @@
+#include "DocumentOutputs.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "CliCommon.h"
+#include "app/ReportSettingsReader.h"
+#include "app/SettingsFile.h"
+#include "foundation/QuentivaError.h"
+
+#ifdef QUENTIVA_RENDER
+#include "render/ChartImageSource.h"
+#include "render/DocumentWriters.h"
+#include "render/QtRuntime.h"
+#include "render/ReportDocument.h"
+#include "render/RtfWriter.h"
+#include "reports/dmQuenHTMLReporter.h"
+#include "scheme/QuenScheme.h"
+#endif
+
+namespace quentiva::cli {
+
+std::string ReadDocumentAuthor() {
+    try {
+        const TSettingsFile settings(DefaultReportSettingsFolders().SettingsFolder + "quentiva.ini");
+        return settings.ReadString("Reports", "OwnerEmail", "");
+    } catch (const EQuentivaError&) {
+        // Swallowed: an unreadable settings file leaves the documents without an author.
+        return {};
+    }
+}
+
+#ifdef QUENTIVA_RENDER
+
+bool DocumentOutputsAvailable() { return true; }
+
+struct TDocumentRenderer::TImpl {
+    TQtRuntime Qt;
+    TChartImageSource Source;
+    TImpl(const TQuenScheme& scheme, bool costsAsBars, const std::string& prefix)
+        : Source(scheme, TChartStyle{.CostsAsBars = costsAsBars, .ValuesWithCurrency = true}, prefix) {}
+};
+
+namespace {
+
+// Starts Qt; a missing offscreen plugin would make Qt abort the process, so it is
+// looked for first and reported as a failure of the command.
+std::unique_ptr<TDocumentRenderer::TImpl> StartRenderer(const TQuenScheme& scheme, bool costsAsBars,
+                                                        const std::string& prefix) {
+    if (const auto searched = TQtRuntime::MissingOffscreenPlugin())
+        throw ECliError("cannot draw charts or documents: Qt's offscreen platform plugin (libqoffscreen.so) is "
+                        "missing from " + *searched,
+                        ExitCalculationFailed);
+    return std::make_unique<TDocumentRenderer::TImpl>(scheme, costsAsBars, prefix);
+}
+
+// "Writing page 3 of 40" on a terminal; nothing in scripts and logs.
+TDocumentProgress TerminalProgress(const std::string& what) {
+    if (::isatty(STDERR_FILENO) == 0) return {};
+    return [what](int done, int total) {
+        std::fprintf(stderr, "\r%s: %s %d of %d", ProgramName, what.c_str(), done, total);
+        if (done >= total) std::fprintf(stderr, "\n");
+        std::fflush(stderr);
+    };
+}
+
+}  // namespace
+
+TDocumentRenderer::TDocumentRenderer(const TQuenScheme& scheme, bool costsAsBars, const std::string& chartPrefix)
+    : fImpl(StartRenderer(scheme, costsAsBars, chartPrefix)) {}
+
+TDocumentRenderer::~TDocumentRenderer() = default;
+
+IChartImageSource& TDocumentRenderer::Charts() { return fImpl->Source; }
+
+std::vector<std::pair<int, std::string>> TDocumentRenderer::DrawnCharts() const {
+    std::vector<std::pair<int, std::string>> drawn;
+    for (const auto& [chart, image] : fImpl->Source.Images()) drawn.emplace_back(chart, image.FileName);
+    return drawn;
+}
+
+void TDocumentRenderer::WriteChart(int chart, const std::string& fileName) {
+    const auto found = fImpl->Source.Images().find(chart);
+    if (found != fImpl->Source.Images().end()) {
+        SaveImageFile(found->second.Image, fileName);
+        return;
+    }
+    const TChartImageSize size = ReportChartImageSize(static_cast<TChartKind>(chart));
+    SaveImageFile(fImpl->Source.Image(chart, size.Width, size.Height).Image, fileName);
+}
+
+void TDocumentRenderer::WriteDocuments(TdmdHTMLReporter& reporter, const TDocumentJob& job) {
+    if (job.PdfFile.empty() && job.RtfFile.empty() && job.OdtFile.empty()) return;
+    std::vector<std::string> warnings;
+    TDocumentRequest request;
+    request.Reports = job.Reports;
+    request.TitlePage = job.TitlePage;
+    request.Page.Landscape = job.Landscape;
+    request.Warning = [&warnings](const std::string& text) { warnings.push_back(text); };
+    request.Progress = TerminalProgress("report");
+    auto doc = AssembleReportDocument(reporter, fImpl->Source, request);
+    // A picture that cannot be shown leaves its place empty; the document is still made.
+    for (const std::string& text : warnings) std::fprintf(stderr, "%s: warning: %s\n", ProgramName, text.c_str());
+    if (!job.PdfFile.empty())
+        WritePdf(*doc, request.Page, TPdfSettings{job.Author, job.Title}, job.PdfFile, TerminalProgress("page"));
+    if (!job.RtfFile.empty()) WriteRtf(*doc, request.Page, job.RtfFile);
+    if (!job.OdtFile.empty()) WriteOdt(*doc, job.OdtFile);
+}
+
+#else
+
+bool DocumentOutputsAvailable() { return false; }
+
+struct TDocumentRenderer::TImpl {};
+
+TDocumentRenderer::TDocumentRenderer(const TQuenScheme&, bool, const std::string&) {
+    throw UsageError("charts and documents need the build with Qt (QUENTIVA_QT=ON)");
+}
+TDocumentRenderer::~TDocumentRenderer() = default;
+IChartImageSource& TDocumentRenderer::Charts() { throw UsageError("charts need the build with Qt"); }
+std::vector<std::pair<int, std::string>> TDocumentRenderer::DrawnCharts() const { return {}; }
+void TDocumentRenderer::WriteChart(int, const std::string&) { throw UsageError("charts need the build with Qt"); }
+void TDocumentRenderer::WriteDocuments(TdmdHTMLReporter&, const TDocumentJob&) {
+    throw UsageError("documents need the build with Qt");
+}
+
+#endif
+
+}  // namespace quentiva::cli
