@@ -99,7 +99,8 @@ std::string ConvertHelp() {
 
 std::string ReportHelp() {
     return "Usage: quentiva report [FILE] [REPORT...] [--all] [--html OUT] [--xlsx OUT]\n"
-           "                       [--xlsx-horizontal OUT] [--date YYYY-MM-DD] [--dcf|--no-dcf]\n"
+           "                       [--xlsx-horizontal OUT] [--pdf OUT] [--rtf OUT] [--odt OUT]\n"
+           "                       [--png DIR] [--landscape] [--date YYYY-MM-DD] [--dcf|--no-dcf]\n"
            "                       [--no-settings] [--list]\n"
            "\n"
            "Calculates the scheme (the built-in sample without FILE) and writes its reports\n"
@@ -112,7 +113,12 @@ std::string ReportHelp() {
            "--all: all seven. FILE is the first argument unless it names a report (write\n"
            "./summary for a file of that name).\n"
            "\n"
-           "  --html OUT             the reports as one HTML document\n"
+           "  --html OUT             the reports as one HTML document (its charts beside it as\n"
+           "                         OUT-Chart1.png ...)\n"
+           "  --pdf OUT              the reports as one printable PDF (A4)\n"
+           "  --rtf OUT, --odt OUT   the same document for word processors\n"
+           "  --png DIR              the five charts as DIR/Chart1.png ... Chart5.png\n"
+           "  --landscape            landscape pages in the PDF, RTF and ODT\n"
            "  --xlsx OUT             the monthly cashflow, a row per month, as a spreadsheet\n"
            "  --xlsx-horizontal OUT  the cashflow with a column per month, as a spreadsheet\n"
            "  --date YYYY-MM-DD      the date printed on the reports (default: today)\n"
@@ -122,8 +128,9 @@ std::string ReportHelp() {
            "                         and logo) and use the defaults\n"
            "  --list                 list the reports and whether this build can make them\n"
            "\n"
-           "Outputs are replaced only when every one of them has been written. The Charts\n"
-           "reports need the chart renderer; a build without it leaves them out of the\n"
+           "Outputs are replaced only when every one of them has been written. Charts and\n"
+           "documents are drawn without a display. A build without Qt has neither: it\n"
+           "refuses --pdf, --rtf, --odt and --png, leaves the Charts reports out of the\n"
            "default set and --all (saying so on stderr) and refuses them when named.\n";
 }
 
