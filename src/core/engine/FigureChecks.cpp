@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 #include <string_view>
+#include <tuple>
 
 #include "components/ZEBValuationsLib.h"
 #include "foundation/QuentivaError.h"
@@ -37,11 +38,20 @@ void TQuenScheme::CheckFiguresAreFinite() const {
     double dcf = 0;
     for (int m = 1; m <= FCashflow->NumberOfPaymentCollections(); ++m) {
         const TQuenPaymentCollectionPeriod& period = *FCashflow->GetPaymentCollectionForMonth(m);
-        const TPaymentTypeTotals totals = period.GetTotalsForMonth();
-        for (int t = 0; t < CashflowPaymentTypeCount; ++t)
-            if (!std::isfinite(totals[static_cast<std::size_t>(t)]))
-                NotFinite("The " + std::string(PaymentTypeWords[static_cast<std::size_t>(t)]) + " of month " +
-                          std::to_string(m));
+        // The month's whole cashflow holds every type but the equity principal: when it
+        // and that are finite, so is each type's total. Only a failure looks closer.
+        TPaymentTypeTotals totals{};
+        totals[cptAll] = period.GetTotalForMonth(cptAll);
+        std::tie(totals[cptSiteCosts], totals[cptInitialPurchase]) =
+            period.GetTotalsForMonth(cptSiteCosts, cptInitialPurchase);
+        if (!std::isfinite(totals[cptAll]) || !std::isfinite(period.GetTotalForMonth(cptEquityPrincipal))) {
+            const TPaymentTypeTotals all = period.GetTotalsForMonth();
+            for (int t = 1; t < CashflowPaymentTypeCount; ++t)
+                if (!std::isfinite(all[static_cast<std::size_t>(t)]))
+                    NotFinite("The " + std::string(PaymentTypeWords[static_cast<std::size_t>(t)]) + " of month " +
+                              std::to_string(m));
+            NotFinite("The cashflow of month " + std::to_string(m));
+        }
         if (!std::isfinite(period.TotalLoanBalance()))
             NotFinite("The loan balance of month " + std::to_string(m));
         if (!std::isfinite(period.TotalEquityBalance()))
