@@ -1,0 +1,196 @@
+// The sensitivity viewer as the user meets it: runs on a worker behind a modal progress
+// dialog whose Cancel stops them and leaves the scheme as it was, swapped axes giving
+// the transposed table, the heat map's shades, and the printed panel as a PDF.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QProcess>
+#include <QProgressDialog>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+
+#include "GuiTestMain.h"
+#include "ScriptedGuiPrompts.h"
+#include "components/QuenUnitManager.h"
+#include "scheme/QuenScheme.h"
+#include "sensitivity/SensitivityGridModel.h"
+#include "sensitivity/fmSensitivityViewer.h"
+#include "support/SchemeGenerator.h"
+
+using namespace quentiva;
+using namespace quentiva::gui;
+using quentiva::testing::TScriptedGuiPrompts;
+
+namespace {
+
+int PositionOf(TQuenScheme& scheme, const IQuenSensitivity* object) {
+    TSensitivityObjectList list;
+    scheme.GetListOfAllObjectsSensitivityEnabled(list);
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (list[i].Object == object) return static_cast<int>(i);
+    return -1;
+}
+
+struct TViewer {
+    TScriptedGuiPrompts Prompts;
+    std::unique_ptr<TQuenScheme> Scheme;
+    std::unique_ptr<TSensitivityViewerForm> Form;
+
+    explicit TViewer(TResidualType residual) : Scheme(ReferenceScheme()) {
+        Scheme->SetResidualType(residual);
+        Scheme->UpdateCalculation();
+        Form = std::make_unique<TSensitivityViewerForm>(nullptr, Prompts);
+        Form->SetScheme(Scheme.get());
+        Form->resize(900, 650);
+        Form->show();
+    }
+    // Item 1: the first unit's build cost; item 2: every unit's sale values.
+    void ChooseUnitAgainstSales(int eitherSide) {
+        Form->SelectItem(0, PositionOf(*Scheme, &Scheme->UnitManager().GetUnit(0)));
+        Form->SelectField(0, "Build cost");
+        Form->SetIncrement(0, 1);  // percent
+        Form->SetIncludeSecondItem(true);
+        Form->SelectItem(1, PositionOf(*Scheme, &Scheme->UnitManager()));
+        Form->SelectField(1, "Sale values");
+        Form->SetIncrement(1, 1);
+        Form->SetResultsEitherSide(eitherSide);
+    }
+};
+
+QString Run(const QString& program, const QStringList& arguments) {
+    QProcess p;
+    p.start(program, arguments);
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+}  // namespace
+
+class SensitivityViewerTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void cancelStopsTheRunAndLeavesTheSchemeAsItWas() {
+        TViewer v(rtFromProfit);
+        v.ChooseUnitAgainstSales(20);  // 41 x 41
+        QVERIFY(v.Form->BuildEnabled());
+        const TLines before = v.Scheme->SaveToLines();
+
+        // The user presses Cancel once the dialog shows a few combinations done.
+        bool dialogWasModal = false;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+            if (!dialog || dialog->value() < 3 || dialog->wasCanceled()) return;
+            dialogWasModal = dialog->windowModality() == Qt::ApplicationModal;
+            for (auto* button : dialog->findChildren<QAbstractButton*>())
+                if (button->text() == "Cancel") QTest::mouseClick(button, Qt::LeftButton);
+        });
+        poll.start();
+        v.Form->BuildAnalysis();
+        poll.stop();
+
+        QVERIFY(dialogWasModal);
+        QVERIFY(v.Form->Runner().LastRun().Cancelled || v.Form->Runner().cdSensitivity.RecordCount() < 41 * 41);
+        QVERIFY(v.Form->Runner().cdSensitivity.RecordCount() < 41 * 41);
+        QCOMPARE(v.Form->GridModel().rowCount(), 0);
+        QCOMPARE(v.Form->StatusText(), QString("Cancelled"));
+        QVERIFY(!v.Form->ValidAnalysisCarriedOut());
+        QVERIFY(v.Scheme->SaveToLines() == before);
+    }
+
+    void completedRunsLeaveTheSchemeAndASwitchOfResultOnlyRelaysTheTable() {
+        for (TResidualType residual : {rtFromProfit, rtFromSiteValue}) {
+            TViewer v(residual);
+            v.ChooseUnitAgainstSales(1);
+            const TLines before = v.Scheme->SaveToLines();
+            v.Form->BuildAnalysis();
+            QVERIFY2(v.Form->ValidAnalysisCarriedOut(), qPrintable(v.Form->StatusText()));
+            QCOMPARE(v.Form->GridModel().rowCount(), 3);
+            QCOMPARE(v.Form->GridModel().columnCount(), 4);
+            QVERIFY(v.Scheme->SaveToLines() == before);
+
+            const int records = v.Form->Runner().cdSensitivity.RecordCount();
+            const int builds = v.Form->DisplayBuildCount();
+            v.Form->SetResultType(srt_IRR);
+            QCOMPARE(v.Form->DisplayBuildCount(), builds + 1);
+            QCOMPARE(v.Form->Runner().cdSensitivity.RecordCount(), records);
+            QVERIFY(v.Form->GridModel().CellText(1, 2).endsWith('%'));
+        }
+    }
+
+    void swapGivesTheTransposedTable() {
+        TViewer v(rtFromSiteValue);
+        v.ChooseUnitAgainstSales(3);
+        v.Form->SetResultType(srt_ProfitAmount);
+        v.Form->BuildAnalysis();
+        QVERIFY(v.Form->ValidAnalysisCarriedOut());
+        const QString across = v.Form->AxisTextX(), down = v.Form->AxisTextY();
+        const TSensitivityGridModel& m = v.Form->GridModel();
+        QCOMPARE(m.rowCount(), 7);
+        QCOMPARE(m.columnCount(), 8);
+        std::vector<std::vector<double>> old(7, std::vector<double>(7));
+        for (int r = 0; r < 7; ++r)
+            for (int c = 0; c < 7; ++c) old[r][c] = m.Result(r, c).value();
+
+        v.Form->SwapAxis();
+        QVERIFY(v.Form->ValidAnalysisCarriedOut());
+        QCOMPARE(v.Form->AxisTextX(), down);
+        QCOMPARE(v.Form->AxisTextY(), across);
+        for (int r = 0; r < 7; ++r)
+            for (int c = 0; c < 7; ++c) QCOMPARE(m.Result(r, c).value(), old[c][r]);
+    }
+
+    void heatMapShadesKeepBlackTextReadable() {
+        for (double f = -1; f <= 1.0001; f += 0.05) {
+            const QColor c = HeatColour(f);
+            QVERIFY2(ContrastRatio(c, Qt::black) >= 4.5, qPrintable(c.name()));
+        }
+        QVERIFY(ContrastRatio(FailedCellColour, Qt::black) >= 4.5);
+        QCOMPARE(HeatColour(0), QColor(Qt::white));
+
+        TViewer v(rtFromSiteValue);
+        v.ChooseUnitAgainstSales(2);
+        v.Form->SetResultType(srt_ProfitAmount);
+        v.Form->BuildAnalysis();
+        const TSensitivityGridModel& m = v.Form->GridModel();
+        // Base cell in the middle: white. Higher sale values (lower rows) earn more: blue;
+        // lower ones orange.
+        QCOMPARE(m.CellColour(2, 3), QColor(Qt::white));
+        const QColor above = m.CellColour(4, 3), below = m.CellColour(0, 3);
+        QVERIFY(m.Result(4, 2).value() > m.Result(2, 2).value());
+        QVERIFY(above.blue() > above.red());
+        QVERIFY(below.red() > below.blue());
+        v.Form->SetColourCells(false);
+        QVERIFY(!m.CellColour(4, 3).isValid());
+    }
+
+    void anIncrementOfZeroRunsNothingAndSaysWhy() {
+        TViewer v(rtFromProfit);
+        v.ChooseUnitAgainstSales(2);
+        v.Form->SetIncrement(1, 0);
+        v.Form->BuildAnalysis();
+        QVERIFY(!v.Form->ValidAnalysisCarriedOut());
+        QCOMPARE(v.Form->Runner().cdSensitivity.RecordCount(), 0);
+        QVERIFY(v.Form->StatusText().contains("increment is 0"));
+    }
+
+    void thePrintedPanelAsPdf() {
+        TViewer v(rtFromSiteValue);
+        v.ChooseUnitAgainstSales(2);
+        v.Form->BuildAnalysis();
+        QTemporaryDir dir;
+        const QString file = dir.filePath("Sensitivity.pdf");
+        v.Form->ExportPdf(file.toStdString());
+        const QString info = Run("pdfinfo", {file});
+        QVERIFY2(info.contains("595 x 842 pts (A4)"), qPrintable(info));
+        const QString text = Run("pdftotext", {"-layout", file, "-"});
+        QVERIFY2(text.contains("Sensitivity analysis for"), qPrintable(text));
+        QVERIFY(text.contains("Build cost"));
+        QVERIFY(text.contains(v.Form->GridModel().CellText(0, 1)));
+    }
+};
+
+QUENTIVA_GUI_TEST_MAIN(SensitivityViewerTest)
+#include "SensitivityViewer_test.moc"
