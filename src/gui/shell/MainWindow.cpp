@@ -27,6 +27,7 @@
 #include <tuple>
 
 #include "app/DesktopHandOver.h"
+#include "charts/ChartFrames.h"
 #include "app/dmQuen.h"
 #include "foundation/FormatSettings.h"
 #include "scheme/QuenScheme.h"
@@ -67,20 +68,6 @@ QPushButton* SideButton(QAction* action, QWidget* parent) {
     QObject::connect(action, &QAction::changed, button, [button, action] { button->setEnabled(action->isEnabled()); });
     button->setEnabled(action->isEnabled());
     return button;
-}
-
-// The chart pages until the charts are built: each says so instead of showing a
-// picture that is not the scheme's.
-QWidget* ChartPlaceholder(const QString& chart, QWidget* parent) {
-    auto* page = new QWidget(parent);
-    auto* layout = new QVBoxLayout(page);
-    auto* text = new QLabel(QStringLiteral("The %1 chart is not built yet.").arg(chart), page);
-    text->setObjectName("lbChartNotBuilt");
-    text->setAlignment(Qt::AlignCenter);
-    text->setWordWrap(true);
-    text->setStyleSheet("color: #555555; font-size: 11pt;");
-    layout->addWidget(text);
-    return page;
 }
 
 }  // namespace
@@ -207,11 +194,17 @@ QWidget* TQuenMainForm::BuildChartPages() {
     auto* charts = new QTabWidget(this);
     charts->setObjectName("pcCharts");
     charts->setUsesScrollButtons(false);
-    charts->addTab(ChartPlaceholder(QStringLiteral("cashflow"), charts), QStringLiteral("Spend"));
-    charts->addTab(ChartPlaceholder(QStringLiteral("timeline"), charts), QStringLiteral("Timeline"));
-    charts->addTab(ChartPlaceholder(QStringLiteral("costs breakdown"), charts), QStringLiteral("Costs"));
-    charts->addTab(ChartPlaceholder(QStringLiteral("loan accumulation"), charts), QStringLiteral("Loans"));
-    charts->addTab(ChartPlaceholder(QStringLiteral("apportioned values"), charts), QStringLiteral("Values"));
+    // The scheme object stays the same when a development is created or opened (its
+    // content is replaced), so the timeline and loans charts are given it once.
+    auto* timeline = new TTimelineFrame(fManager, charts);
+    timeline->SetScheme(&fManager.Scheme());
+    auto* loans = new TLoanAccumulationFrame(fManager, charts);
+    loans->SetScheme(&fManager.Scheme());
+    charts->addTab(new TCashflowChartFrame(fManager, charts), QStringLiteral("Spend"));
+    charts->addTab(timeline, QStringLiteral("Timeline"));
+    charts->addTab(new TCostsBreakdownChartFrame(fManager, charts), QStringLiteral("Costs"));
+    charts->addTab(loans, QStringLiteral("Loans"));
+    charts->addTab(new TApportionedValuesChartFrame(fManager, charts), QStringLiteral("Values"));
     return charts;
 }
 
