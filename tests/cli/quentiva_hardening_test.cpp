@@ -3,6 +3,7 @@
 // of the example schemes changed here.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -141,6 +142,19 @@ TEST(QuentivaHardening, TextBeforeTheSchemeMarkerRefusesTheFile) {
     const TRun run = RunTool({"check", file});
     EXPECT_EQ(run.Code, 0) << run.Err;
     EXPECT_TRUE(Contains(run.Out, "Warnings: none\n")) << run.Out;
+}
+
+// ---------------------------------------------------------------- saving
+
+TEST(QuentivaHardening, ConvertRefusesToReplaceAReadOnlyFile) {
+    const TTempFolder folder;
+    const std::string target = folder.File("t.qvd");
+    WriteWholeFile(target, "kept\r\n");
+    ::chmod(target.c_str(), 0444);
+    const TRun run = RunTool({"convert", TestData, target});
+    EXPECT_EQ(run.Code, 2);
+    EXPECT_EQ(run.Err, "quentiva: cannot write '" + target + "': '" + target + "' is read-only\n");
+    EXPECT_EQ(ReadWholeFile(target), "kept\r\n");
 }
 
 // ---------------------------------------------------------------- figures that are not finite

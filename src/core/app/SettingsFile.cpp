@@ -94,12 +94,14 @@ TSettingsFile& TSettingsFile::operator=(const TSettingsFile& other) {
 
 void TSettingsFile::LoadFromText(std::string_view text) {
     fLines.clear();
-    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    // Byte-order marks and line ends are not kept (every one of them, so that the text
+    // written reads back to the same lines).
+    while (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     while (!text.empty()) {
         const auto end = text.find('\n');
         std::string_view line = text.substr(0, end);
         text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         fLines.emplace_back(line);
     }
     IndexSections();

@@ -72,6 +72,19 @@ TEST(SettingsFileRewrite, KeepsCommentsUnknownKeysAndLinesBeforeTheFirstSection)
     EXPECT_EQ(copy.ReadString("Currency", "Symbol", ""), "kr");
 }
 
+TEST(SettingsFileRewrite, WhatIsWrittenReadsBackToTheSameText) {
+    // Line ends and byte-order marks are not kept, every one of them, so that the text
+    // written reads back as it was written.
+    for (const std::string& text : {std::string("x\r\r\n[A]\r\nk=1\r\r"), std::string("\xEF\xBB\xBF\xEF\xBB\xBF[A]\nk=1\n"),
+                                   std::string("[A]\nk=a\rb\n\n\n"), std::string("\n"), std::string("no line end")}) {
+        TSettingsFile first;
+        first.LoadFromText(text);
+        TSettingsFile second;
+        second.LoadFromText(first.ToText());
+        EXPECT_EQ(second.ToText(), first.ToText());
+    }
+}
+
 TEST(SettingsFileRewrite, WritesThroughALinkAndKeepsThePermissions) {
     const TTempFolder temp;
     const std::string real = temp.File("dotfiles/quentiva.ini");
