@@ -8,6 +8,8 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QTimer>
 #include <QPlainTextEdit>
 #include <QToolButton>
 #include <QPushButton>
@@ -32,6 +34,7 @@
 #include "shell/MainWindow.h"
 #include "shell/ManagerFrames.h"
 #include "shell/SavedFilesFrame.h"
+#include "shell/QtUserPrompts.h"
 #include "shell/QuenActions.h"
 #include "shell/SchemeFrame.h"
 #include "shell/SchemeTreeFrame.h"
@@ -416,6 +419,21 @@ private Q_SLOTS:
         shell.Scheme().CashflowWarnings().clear();
         shell.Summary().RefreshSummary(shell.Window.get());
         QVERIFY(!shell.Window->WarningsPanel()->isVisibleTo(shell.Window.get()));
+    }
+
+    // The overwrite question of a file changed by another program: Enter answers No.
+    void askDefaultNoOffersNoAsTheDefaultButton() {
+        TQtUserPrompts prompts;
+        QString defaultText;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box != nullptr);
+            defaultText = box->defaultButton() ? box->defaultButton()->text() : QString();
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        QCOMPARE(prompts.AskDefaultNo("'x.qvd' was changed by another program since you opened it. Overwrite it?"),
+                 TPromptAnswer::paNo);
+        QVERIFY(defaultText.contains("No"));
     }
 };
 

@@ -41,6 +41,12 @@ TPromptAnswer TQtUserPrompts::Ask(std::string_view question, TPromptButtons butt
     return TPromptAnswer::paCancel;
 }
 
+TPromptAnswer TQtUserPrompts::AskDefaultNo(std::string_view question) {
+    const auto answer = QMessageBox::question(fParent, Title(), ToQ(question), QMessageBox::Yes | QMessageBox::No,
+                                              QMessageBox::No);
+    return answer == QMessageBox::Yes ? TPromptAnswer::paYes : TPromptAnswer::paNo;
+}
+
 void TQtUserPrompts::Inform(std::string_view message) { QMessageBox::information(fParent, Title(), ToQ(message)); }
 
 std::optional<std::string> TQtUserPrompts::ChooseFileToOpen(const TFileDialogOptions& options) {

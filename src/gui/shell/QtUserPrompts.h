@@ -16,6 +16,8 @@ public:
     void SetParentWidget(QWidget* parent) { fParent = parent; }
 
     TPromptAnswer Ask(std::string_view question, TPromptButtons buttons) override;
+    // Yes and No with No as the default button: Enter never overwrites by accident.
+    TPromptAnswer AskDefaultNo(std::string_view question) override;
     void Inform(std::string_view message) override;
     std::optional<std::string> ChooseFileToOpen(const TFileDialogOptions& options) override;
     std::optional<std::string> ChooseFileToSave(const TFileDialogOptions& options) override;
