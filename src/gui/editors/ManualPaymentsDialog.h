@@ -1,0 +1,77 @@
+#pragma once
+// The manual payments pop-up of a cost line: a grid of months and percentages (600
+// rows, more when the allocation has more lines), the total, "Clear All", the
+// autofill of equal or S-curved payments and a bar chart. OK (or Enter) stores the
+// allocation when every filled row is valid; Escape closes it leaving it as it was.
+#include <QDialog>
+#include <QString>
+#include <optional>
+#include <string>
+
+class QChart;
+class QChartView;
+class QLabel;
+class QPushButton;
+class QSpinBox;
+class QTableWidget;
+
+namespace quentiva::gui {
+
+class TZEBrzEdit;
+
+// Lines month=fraction (6 decimals) from the grid, or the first row that is wrong.
+struct TPaymentsReading {
+    QString MonthPercentage;
+    int Count = 0;
+    std::int64_t Total = 0;  // millionths
+    int LastMonth = 0;
+    std::optional<std::string> Problem;
+    int ProblemRow = -1;
+};
+
+class TManualPaymentsDialog : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int MinimumRows = 600;
+    static constexpr int HighestMonth = 3200;
+
+    // lastSchemeMonth: months beyond it are warned about and still stored.
+    TManualPaymentsDialog(const QString& monthPercentage, int lastSchemeMonth, QWidget* parent = nullptr);
+
+    // The allocation OK accepted.
+    const QString& MonthPercentage() const { return fAccepted; }
+    TPaymentsReading ReadGrid() const;
+    void ClearAll();
+    void InsertEqualPayments();
+    void InsertSCurvedPayments();
+
+    QTableWidget* sgPayments;
+    QLabel* lbTotal;
+    QLabel* lbWarning;
+    QLabel* lbProblem;
+    TZEBrzEdit* edStart;
+    QSpinBox* spNumber;
+    TZEBrzEdit* edInterval;
+    QPushButton* btnClearAll;
+    QPushButton* btnEqual;
+    QPushButton* btnSCurved;
+    QPushButton* btnOK;
+    QChartView* chPayments;
+
+    void accept() override;
+
+private:
+    void Fill(const QString& monthPercentage);
+    void InsertPayments(bool sCurved);
+    // Reads the grid back: total, warning, chart; marks a wrong row.
+    void Refresh();
+
+    int fLastSchemeMonth;
+    QString fAccepted;
+    bool fFilling = false;
+};
+
+// "Payments x n (Click for details)".
+QString PaymentsCaption(const QString& monthPercentage);
+
+}  // namespace quentiva::gui
