@@ -1,0 +1,188 @@
+#pragma once
+// The reports viewer panel: a ticked tree of the reports, the chosen one shown in a
+// text browser that follows no links, the title-page settings, the report fonts, the
+// cashflow grid, the sensitivity viewer borrowed into the panel, printing, and the
+// exports (PDF, Word, spreadsheets) into the application's temporary folder.
+//
+// Every report is laid out by the document assembler from the HTML reports; this panel
+// never builds HTML itself, so the texts typed into it appear literally.
+#include <QPointer>
+#include <QRect>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/DesktopHandOver.h"
+#include "foundation/ZEBNotify.h"
+#include "reports/ReportOptions.h"
+
+class QButtonGroup;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPrinter;
+class QRadioButton;
+class QSpinBox;
+class QStackedWidget;
+class QTableView;
+class QTextBrowser;
+class QTextDocument;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace quentiva {
+class TQuenManager;
+class TQuenScheme;
+class TdmdHTMLReporter;
+class TReportTextDocument;
+}  // namespace quentiva
+
+namespace quentiva::gui {
+
+class IQuenGuiPrompts;
+class TCashflowGridModel;
+class TSensitivityViewerForm;
+
+// What the panel reaches outside itself through; the tests replace each part.
+struct TReportsEnvironment {
+    // Whether a default printer exists (QPrinterInfo::defaultPrinter()).
+    std::function<bool()> HasDefaultPrinter;
+    // The print dialog: false when cancelled.
+    std::function<bool(QPrinter&)> PrintDialog;
+    // "Report Orientation": true for landscape; nothing when cancelled.
+    std::function<std::optional<bool>()> AskLandscape;
+    // Opens a finished file with the desktop (xdg-open).
+    std::function<void(const std::string&)> Open;
+    // Runs xdg-email.
+    TProgramRunner MailRunner;
+    // The letters of the export names ("Development Appraisal_ABCD").
+    std::function<std::string(int count)> RandomLetters;
+    // The default of each part.
+    static TReportsEnvironment Desktop();
+};
+
+class THTMLViewerFrame : public QWidget {
+    Q_OBJECT
+public:
+    enum TView { vStandard, vCashflow, vSensitivity };
+
+    THTMLViewerFrame(TQuenManager& manager, IQuenGuiPrompts& prompts, TSensitivityViewerForm* sensitivity,
+                     TReportsEnvironment environment = TReportsEnvironment::Desktop(), QWidget* parent = nullptr);
+    ~THTMLViewerFrame() override;
+
+    // Binds the scheme, rebuilds the tree and shows the Residual.
+    void SetScheme(TQuenScheme* value);
+    TQuenScheme* Scheme() const { return fScheme; }
+    // Gives the borrowed sensitivity viewer back.
+    void Deinitialise();
+
+    void ShowReport(int index);
+    int LastReportIndex() const { return fLastReportIndex; }
+    // The ticked report indexes in tree order.
+    std::vector<int> TickedReports() const;
+    void SetTicked(int index, bool ticked);
+    void SelectReport(int index);
+    void SetView(TView view);
+    TView View() const { return fView; }
+
+    // Title page.
+    TTitlePageTexts TitlePageTexts() const;
+    void SetTitlePageTexts(const TTitlePageTexts& texts);
+    void SaveTitlePageSettings();
+    bool TitlePagePanelVisible() const;
+
+    // Fonts: 0 body, 1 headings, 2 titles; a name outside [A-Za-z0-9 _-] is refused.
+    bool ApplyFont(int which, const QString& family, int pointSize);
+
+    // Printing.
+    void PrintAllSelected();
+    void PrintCurrent();
+    // Exports; each returns the file written (empty when cancelled).
+    std::string ExportPdf(bool allSelected);
+    std::string ExportWord(bool allSelected, bool odt = false);
+    std::string ExportCashflowToExcel(bool vertical);
+    std::string ExportGridToExcel();
+    std::string ExportSensitivityPdf();
+    // The cashflow grid as PDF pages: A4 landscape, Description and header on each page.
+    void WriteGridPdf(const std::string& fileName, const QString& title) const;
+    // The grid's pages on any printer.
+    void PrintGrid(QPrinter& printer, const QString& title) const;
+    // Scale of the grid's pages: 0 fits the page width, else a whole percent 10..500.
+    bool SetGridScale(const QString& text);
+    int GridScale() const { return fGridScale; }
+
+    // The document of the given reports as laid out for the page.
+    std::unique_ptr<TReportTextDocument> MakeDocument(const std::vector<int>& reports, bool landscape = false);
+
+    // "Email Reports as PDF...".
+    static void BuildReportsAndEmailAsPDF(TQuenManager& manager, IQuenGuiPrompts& prompts,
+                                          TSensitivityViewerForm* sensitivity,
+                                          TReportsEnvironment environment = TReportsEnvironment::Desktop());
+
+    QTextBrowser* Viewer() const { return fViewer; }
+    QTableView* Grid() const { return fGrid; }
+    TCashflowGridModel& GridModel() const { return *fGridModel; }
+    std::string ExportFolder() const;
+
+private:
+    void BuildControls();
+    void BuildReportTree();
+    void LoadTitlePageSettings();
+    void SchemeChanged();
+    void RegenerateShown();
+    void FillGrid();
+    void ChooseFont(int which);
+    void SelectLogo();
+    void Guard(const std::function<void()>& work);
+    TReportOptions Options() const;
+    QString SchemeDisplayName() const;
+
+    TQuenManager& fManager;
+    IQuenGuiPrompts& fPrompts;
+    QPointer<TSensitivityViewerForm> fSensitivityViewer;
+    TReportsEnvironment fEnv;
+    TQuenScheme* fScheme = nullptr;
+    std::unique_ptr<TdmdHTMLReporter> fHTMLReporter;
+    std::unique_ptr<TReportTextDocument> fShown;
+    TReportFonts fFonts;
+    bool fUseDCF = false;
+    int fLastReportIndex = 0;
+    int fSelectedReport = 0;
+    bool fRefreshing = false;
+    TView fView = vStandard;
+    int fGridScale = 0;
+
+    // The borrowed sensitivity viewer's previous place.
+    QPointer<QWidget> fSensitivityParent;
+    QRect fSensitivityGeometry;
+    Qt::WindowFlags fSensitivityFlags;
+    bool fSensitivityBorrowed = false;
+
+    QTreeWidget* ctReports = nullptr;
+    QTextBrowser* fViewer = nullptr;
+    QStackedWidget* fArea = nullptr;
+    QWidget* pnTitlePage = nullptr;
+    QPlainTextEdit* memUserDetails = nullptr;
+    QPlainTextEdit* memDisclaimer = nullptr;
+    QLineEdit* edLogoPath = nullptr;
+    QWidget* pnCashflowViewer = nullptr;
+    QRadioButton* fFitPage = nullptr;
+    QRadioButton* fScaleTo = nullptr;
+    QLineEdit* fScaleEdit = nullptr;
+    QTableView* fGrid = nullptr;
+    TCashflowGridModel* fGridModel = nullptr;
+    QWidget* fSensitivityHost = nullptr;
+    QButtonGroup* rgChooseReportType = nullptr;
+    QToolButton* btnWord = nullptr;
+    QAction* fExportAllPdf = nullptr;
+    QAction* fPrintAll = nullptr;
+    QAction* fVerticalExcel = nullptr;
+
+    TZEBNotifyTicketHandle fDataTicket, fNewFileTicket;
+};
+
+}  // namespace quentiva::gui

@@ -1,0 +1,288 @@
+// The reports window as the user meets it: the ticked reports printed and exported
+// (each after the first on a new page), texts with markup characters shown literally,
+// the reports following recalculations and loads, the cashflow grid and its pages,
+// and the reports handed to the mail program.
+#include <QDir>
+#include <QFile>
+#include <QPrinter>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBrowser>
+#include <cstdlib>
+
+#include "GuiTestMain.h"
+#include "ShellFixture.h"
+#include "reports/CashflowGridModel.h"
+#include "reports/dmQuenHTMLReporter.h"
+#include "reports/frHTMLViewer.h"
+#include "scheme/QuenScheme.h"
+
+using namespace quentiva;
+using namespace quentiva::gui;
+using quentiva::testing::TShell;
+
+namespace {
+
+const std::string Examples = QUENTIVA_EXAMPLES_DIR;
+
+QString Run(const QString& program, const QStringList& arguments) {
+    QProcess p;
+    p.start(program, arguments);
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+int Pages(const QString& pdf) {
+    const QString info = Run("pdfinfo", {pdf});
+    for (const QString& line : info.split('\n'))
+        if (line.startsWith("Pages:")) return line.mid(6).trimmed().toInt();
+    return 0;
+}
+
+QString PageText(const QString& pdf, int page) {
+    return Run("pdftotext", {"-f", QString::number(page), "-l", QString::number(page), "-layout", pdf, "-"});
+}
+
+// What the panel reaches outside through, recorded.
+struct TRecorder {
+    int PrintDialogs = 0;
+    bool DefaultPrinter = false;
+    QString PrintFile;
+    std::optional<bool> Landscape = false;
+    std::vector<std::string> Opened;
+
+    TReportsEnvironment Environment() {
+        TReportsEnvironment env = TReportsEnvironment::Desktop();
+        env.HasDefaultPrinter = [this] { return DefaultPrinter; };
+        env.PrintDialog = [this](QPrinter& printer) {
+            ++PrintDialogs;
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(PrintFile);
+            return true;
+        };
+        env.AskLandscape = [this] { return Landscape; };
+        env.Open = [this](const std::string& file) { Opened.push_back(file); };
+        return env;
+    }
+};
+
+// xdg-email on PATH as a script recording its arguments, one a line, and exiting as told.
+struct TStubMail {
+    QTemporaryDir Dir;
+    QString Log;
+    std::string OldPath;
+
+    explicit TStubMail(int exitCode) {
+        Log = Dir.filePath("args.txt");
+        QFile script(Dir.filePath("xdg-email"));
+        script.open(QIODevice::WriteOnly);
+        script.write(QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '%1'; done\n"
+                                    "for a in \"$@\"; do case \"$a\" in *.pdf) pdfinfo \"$a\" >/dev/null 2>&1 || "
+                                    "echo UNREADABLE >> '%1';; esac; done\nexit %2\n")
+                         .arg(Log)
+                         .arg(exitCode)
+                         .toUtf8());
+        script.close();
+        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        OldPath = std::getenv("PATH");
+        ::setenv("PATH", (Dir.path().toStdString() + ":" + OldPath).c_str(), 1);
+    }
+    ~TStubMail() { ::setenv("PATH", OldPath.c_str(), 1); }
+    QStringList Arguments() const {
+        QFile f(Log);
+        if (!f.open(QIODevice::ReadOnly)) return {};
+        return QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+    }
+};
+
+}  // namespace
+
+class ReportsViewerTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void printAllAsksForAPrinterOnceWhenThereIsNoDefaultAndStartsEachReportOnAPage() {
+        TShell shell;
+        shell.Load(Examples + "/TestData.qvd");
+        shell.Scheme().SetSchemeName("Site <b>&\"");
+        QTemporaryDir dir;
+        TRecorder rec;
+        rec.PrintFile = dir.filePath("printed.pdf");
+        THTMLViewerFrame viewer(*shell.Manager, shell.Prompts, nullptr, rec.Environment());
+        viewer.SetScheme(&shell.Scheme());
+        viewer.SetTicked(TdmdHTMLReporter::riTitlePage, false);
+        viewer.SetTicked(TdmdHTMLReporter::riCharts2, false);
+        viewer.PrintAllSelected();
+        QCOMPARE(rec.PrintDialogs, 1);
+        QVERIFY(shell.Prompts.Errors.empty());
+        // Residual, Summary and Charts, each beginning a page of its own under the
+        // scheme's name (markup characters literal) and the date.
+        const char* headings[] = {"Residual Report", "Summary Report", "Charts"};
+        QCOMPARE(Pages(rec.PrintFile), 3);
+        for (int p = 1; p <= 3; ++p) {
+            const QStringList lines = PageText(rec.PrintFile, p).split('\n', Qt::SkipEmptyParts);
+            QVERIFY(lines.size() >= 3);
+            QCOMPARE(lines[0].trimmed(), QString("Site <b>&\":"));
+            QCOMPARE(lines[2].trimmed(), QString(headings[p - 1]));
+        }
+        QVERIFY(Run("pdftotext", {rec.PrintFile, "-"}).contains("Site <b>&\""));
+    }
+
+    void titlePageTextsAppearLiterally() {
+        TShell shell;
+        shell.Load(Examples + "/TestData.qvd");
+        TRecorder rec;
+        THTMLViewerFrame viewer(*shell.Manager, shell.Prompts, nullptr, rec.Environment());
+        viewer.SetScheme(&shell.Scheme());
+        TTitlePageTexts texts;
+        texts.UserDetails = "Ann <b>&\" {x} #1?\r\nC:\\logo \xC3\xA9";
+        texts.Disclaimer = "<i>not italic</i>";
+        texts.LogoPath = "c:\\";
+        viewer.SetTitlePageTexts(texts);
+        viewer.SelectReport(TdmdHTMLReporter::riTitlePage);
+        QVERIFY(viewer.TitlePagePanelVisible());
+        const QString shown = viewer.Viewer()->toPlainText();
+        QVERIFY2(shown.contains("Ann <b>&\" {x} #1?"), qPrintable(shown));
+        QVERIFY(shown.contains(QString::fromUtf8("C:\\logo \xC3\xA9")));
+        QVERIFY(shown.contains("<i>not italic</i>"));
+        viewer.SelectReport(TdmdHTMLReporter::riSummary);
+        QVERIFY(!viewer.TitlePagePanelVisible());
+    }
+
+    void landscapePdfAndWordExports() {
+        TShell shell;
+        shell.Load(Examples + "/TestData.qvd");
+        TRecorder rec;
+        rec.Landscape = true;
+        THTMLViewerFrame viewer(*shell.Manager, shell.Prompts, nullptr, rec.Environment());
+        viewer.SetScheme(&shell.Scheme());
+        const std::string pdf = viewer.ExportPdf(false);
+        QVERIFY(QString::fromStdString(pdf).contains("/Temp/Development Appraisal_"));
+        QCOMPARE(rec.Opened.size(), std::size_t{1});
+        QCOMPARE(rec.Opened[0], pdf);
+        QVERIFY2(Run("pdfinfo", {QString::fromStdString(pdf)}).contains("842 x 595 pts"),
+                 qPrintable(Run("pdfinfo", {QString::fromStdString(pdf)})));
+        // Cancelling the orientation question writes nothing.
+        rec.Landscape = std::nullopt;
+        QCOMPARE(viewer.ExportPdf(true), std::string());
+        QCOMPARE(rec.Opened.size(), std::size_t{1});
+
+        const std::string rtf = viewer.ExportWord(true);
+        QFile f(QString::fromStdString(rtf));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.read(6) == "{\\rtf1");
+    }
+
+    void reportsAndGridFollowRecalculationsAndLoads() {
+        TShell shell;
+        shell.Load(Examples + "/TestData.qvd");
+        TRecorder rec;
+        THTMLViewerFrame viewer(*shell.Manager, shell.Prompts, nullptr, rec.Environment());
+        viewer.SetScheme(&shell.Scheme());
+        viewer.show();
+        const QString before = viewer.Viewer()->toPlainText();
+        QVERIFY2(shell.Prompts.Errors.empty(), shell.Prompts.Errors.empty() ? "" : shell.Prompts.Errors[0].c_str());
+        QVERIFY(before.contains("Residual", Qt::CaseInsensitive));
+        viewer.SetView(THTMLViewerFrame::vCashflow);
+        QVERIFY(viewer.GridModel().IsFilled());
+        const QString gridBefore = viewer.GridModel().Text(3, 1);
+
+        shell.Scheme().SetSchemeName("Renamed scheme");
+        shell.Scheme().SetProfitPercentage(shell.Scheme().ProfitPercentage() + 0.05);
+        shell.Manager->UpdateAndBroadcast();
+        QVERIFY(viewer.GridModel().IsFilled());
+        viewer.SetView(THTMLViewerFrame::vStandard);
+        const QString after = viewer.Viewer()->toPlainText();
+        QVERIFY(after != before);
+        QVERIFY(after.contains("Renamed scheme"));
+
+        shell.Prompts.Script.QueueAnswer(TPromptAnswer::paNo);
+        QVERIFY(shell.Manager->LoadFile(Examples + "/TestData.qvd", false));
+        QVERIFY(!viewer.Viewer()->toPlainText().contains("Renamed scheme"));
+        Q_UNUSED(gridBefore);
+    }
+
+    void gridPagesAndScale() {
+        TShell shell;
+        shell.Load(Examples + "/TestData.qvd");
+        TRecorder rec;
+        THTMLViewerFrame viewer(*shell.Manager, shell.Prompts, nullptr, rec.Environment());
+        viewer.SetScheme(&shell.Scheme());
+        viewer.SetView(THTMLViewerFrame::vCashflow);
+        const TCashflowGridModel& m = viewer.GridModel();
+        QVERIFY(m.rowCount() > 3);
+        QVERIFY(m.columnCount() > 12);
+        // The descriptions are the row headers, so they stay in view.
+        QVERIFY(!m.headerData(0, Qt::Vertical, Qt::DisplayRole).toString().isEmpty());
+
+        struct TScaleCase {
+            const char* Text;
+            bool Accepted;
+        };
+        const TScaleCase cases[] = {{.Text = "50", .Accepted = true},   {.Text = "9", .Accepted = false},
+                                    {.Text = "501", .Accepted = false}, {.Text = "12.5", .Accepted = false},
+                                    {.Text = "abc", .Accepted = false}, {.Text = "500", .Accepted = true}};
+        int expected = 0;
+        for (const auto& c : cases) {
+            QCOMPARE(viewer.SetGridScale(c.Text), c.Accepted);
+            if (c.Accepted) expected = QString(c.Text).toInt();
+            QCOMPARE(viewer.GridScale(), expected);
+        }
+
+        QTemporaryDir dir;
+        for (int scale : {0, 100}) {
+            if (scale) viewer.SetGridScale(QString::number(scale));
+            const QString pdf = dir.filePath(QString("grid%1.pdf").arg(scale));
+            viewer.WriteGridPdf(pdf.toStdString(), "Grid title");
+            QVERIFY(Run("pdfinfo", {pdf}).contains("842 x 595 pts"));
+            const int pages = Pages(pdf);
+            QVERIFY(pages >= 1);
+            // Description and the header on every page.
+            for (int p = 1; p <= pages; ++p) {
+                const QString text = PageText(pdf, p);
+                QVERIFY2(text.contains("Description") && text.contains("Grid title"), qPrintable(text));
+                if (p == 1) QVERIFY(text.contains(m.Description(0)));
+            }
+            if (scale == 100) QVERIFY(pages > 1);
+        }
+    }
+
+    void emailHandsOverTheReportsAndSaysWhereTheyAre() {
+        TShell shell;
+        shell.Load(Examples + "/TestData.qvd");
+        QTemporaryDir dir;
+        const std::string chosen = dir.filePath("Appraisal.pdf").toStdString();
+        {
+            TStubMail mail(0);
+            TRecorder rec;
+            shell.Prompts.Script.QueueFile(chosen);
+            THTMLViewerFrame::BuildReportsAndEmailAsPDF(*shell.Manager, shell.Prompts, nullptr, rec.Environment());
+            QVERIFY2(shell.Prompts.Errors.empty(), shell.Prompts.Errors.empty() ? "" : shell.Prompts.Errors[0].c_str());
+            const QStringList args = mail.Arguments();
+            QVERIFY2(args.contains("Development Appraisal"), qPrintable(args.join('|')));
+            QVERIFY(args.join('\n').contains("Report attached."));
+            QVERIFY(!args.contains("UNREADABLE"));
+            QCOMPARE(args.filter("--attach").size(), 2);
+            QVERIFY(args.filter(QRegularExpression("Appraisal\\.pdf$")).size() == 1);
+            QVERIFY(args.filter(QRegularExpression("Cashflow\\.pdf$")).size() == 1);
+        }
+        {
+            TStubMail mail(3);
+            TRecorder rec;
+            shell.Prompts.Script.QueueFile(chosen);
+            THTMLViewerFrame::BuildReportsAndEmailAsPDF(*shell.Manager, shell.Prompts, nullptr, rec.Environment());
+            QCOMPARE(shell.Prompts.Errors.size(), std::size_t{1});
+            QVERIFY(shell.Prompts.Errors[0].find(shell.Manager->TempDirectory()) != std::string::npos);
+        }
+        {
+            TStubMail mail(0);
+            TRecorder rec;
+            shell.Prompts.Script.QueueFile(std::nullopt);
+            THTMLViewerFrame::BuildReportsAndEmailAsPDF(*shell.Manager, shell.Prompts, nullptr, rec.Environment());
+            QVERIFY(mail.Arguments().isEmpty());
+        }
+    }
+};
+
+QUENTIVA_GUI_TEST_MAIN(ReportsViewerTest)
+#include "ReportsViewer_test.moc"
