@@ -226,9 +226,10 @@ private Q_SLOTS:
             QVERIFY2(actions.Action(A::actCopyCurrentObject)->isEnabled() == c.Copy, qPrintable(name));
             QVERIFY2(actions.Action(A::actDeleteCurrentObject)->isEnabled() == c.Delete, qPrintable(name));
             QVERIFY2(actions.Action(A::actAddCost)->isEnabled() == c.AddCost, qPrintable(name));
-            // The viewers' commands wait for their windows.
-            for (const A pending : {A::actShowReports, A::actSensitivityViewer, A::actEmailReportsAsPDF})
-                QVERIFY2(!actions.Action(pending)->isEnabled(), qPrintable(name));
+            // The viewers' commands have their windows: enabled as the manager says.
+            for (const A viewer : {A::actShowReports, A::actSensitivityViewer, A::actEmailReportsAsPDF})
+                QVERIFY2(actions.Action(viewer)->isEnabled() == shell.Manager->IsActionEnabled(viewer),
+                         qPrintable(name));
             QVERIFY2(actions.Action(A::actAddUnit)->isEnabled(), qPrintable(name));
         }
     }

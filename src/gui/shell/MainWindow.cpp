@@ -43,6 +43,8 @@
 #include "shell/StartFile.h"
 #include "shell/SummaryPanel.h"
 #include "shell/ZEBrzEdit.h"
+#include "reports/fmReports.h"
+#include "sensitivity/fmSensitivityViewer.h"
 
 namespace quentiva::gui {
 
@@ -80,6 +82,28 @@ TQuenMainForm::TQuenMainForm(TQuenManager& manager, IQuenGuiPrompts& prompts, TM
     setWindowIcon(ApplicationIcon());
     fLinks = ReadShellLinks(manager.SettingsFolder() + std::string(TQuenManager::SettingsFileName));
     fActions = new TQuenActions(manager, prompts, this);
+    // The sensitivity viewer lives as long as this window, hidden until asked for; the
+    // reports window borrows it.
+    auto* sensitivity = new TSensitivityViewerForm(&manager, prompts, this);
+    sensitivity->setWindowFlags(Qt::Window);
+    sensitivity->hide();
+    fActions->SetViewerCommands([this, sensitivity](TQuenAction action) {
+        switch (action) {
+            case TQuenAction::actSensitivityViewer:
+                if (sensitivity->isMinimized()) sensitivity->showNormal();
+                else sensitivity->show();
+                sensitivity->raise();
+                sensitivity->activateWindow();
+                break;
+            case TQuenAction::actShowReports:
+                THTMLReportsForm::DisplayReports(fManager, fPrompts, sensitivity, this);
+                break;
+            case TQuenAction::actEmailReportsAsPDF:
+                THTMLViewerFrame::BuildReportsAndEmailAsPDF(fManager, fPrompts, sensitivity);
+                break;
+            default: break;
+        }
+    });
 
     // The upper half: the tree beside the editor area.
     fTree = new TSchemeTreeViewFrame(manager, prompts, this);

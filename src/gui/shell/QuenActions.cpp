@@ -85,10 +85,15 @@ void TQuenActions::SetMailRunner(TProgramRunner runner) {
     });
 }
 
+void TQuenActions::SetViewerCommands(std::function<void(TQuenAction)> commands) {
+    fViewerCommands = std::move(commands);
+    UpdateEnabling();
+}
+
 void TQuenActions::UpdateEnabling() {
     for (int i = 0; i < QuenActionCount; ++i) {
         const auto action = static_cast<TQuenAction>(i);
-        fActions[static_cast<std::size_t>(i)]->setEnabled(!IsPendingViewerAction(action) &&
+        fActions[static_cast<std::size_t>(i)]->setEnabled((fViewerCommands || !IsPendingViewerAction(action)) &&
                                                           fManager.IsActionEnabled(action));
     }
     // Adding a cost needs a cost group or one of its costs selected.
@@ -123,11 +128,13 @@ void TQuenActions::Run(TQuenAction action) {
             case A::actCopyCurrentObject: m.actCopyCurrentObject(); break;
             case A::actRefreshCalculations: m.actRefreshCalculations(); break;
             case A::actShowMainForm: m.actShowMainForm(); break;
-            // The reports window, the sensitivity viewer and the PDF mail come with
-            // their viewers; the actions stay disabled until then.
+            // The reports window, the sensitivity viewer and the PDF mail belong to
+            // their viewers.
             case A::actShowReports:
             case A::actSensitivityViewer:
             case A::actEmailReportsAsPDF:
+                if (fViewerCommands) fViewerCommands(action);
+                break;
             case A::actShowTemplates:
             case A::actEmailFile:
             case A::actSendFileToZEB: break;

@@ -6,6 +6,7 @@
 // part of this build stay disabled.
 #include <QObject>
 #include <array>
+#include <functional>
 
 #include "app/dmQuen.h"
 #include "foundation/ZEBNotify.h"
@@ -37,6 +38,9 @@ public:
     void UpdateEnabling();
     // How the mail hand-overs run xdg-email (the tests replace it).
     void SetMailRunner(TProgramRunner runner);
+    // Opens the viewers (reports, sensitivity, reports by e-mail); once set, their
+    // commands are enabled as the manager says.
+    void SetViewerCommands(std::function<void(TQuenAction)> commands);
 
 Q_SIGNALS:
     // An action's command has finished (whether or not it succeeded).
@@ -58,6 +62,7 @@ private:
     QAction* fUndo;
     TZEBNotifyTicketHandle fSelectionTicket;
     TProgramRunner fMailRunner;
+    std::function<void(TQuenAction)> fViewerCommands;
     // Whether the last hand-over reached the mail program.
     bool fMailRunnerCalled = false;
 };
