@@ -575,7 +575,7 @@ void THTMLViewerFrame::SetView(TView view) {
     if (fView == vSensitivity && view != vSensitivity) Deinitialise();
     fView = view;
     const bool standard = view != vCashflow;
-    ctReports->setVisible(standard);
+    ctReports->parentWidget()->setVisible(standard);
     btnWord->setEnabled(standard);
     fExportAllPdf->setEnabled(standard);
     fPrintAll->setEnabled(standard);

@@ -26,6 +26,7 @@
 #include "shell/SchemeFrame.h"
 #include "shell/SchemeTreeFrame.h"
 #include "shell/TemplateChooser.h"
+#include "reports/ViewerScreenshots.h"
 
 #ifndef QUENTIVA_EXAMPLES_DIR
 #define QUENTIVA_EXAMPLES_DIR ""
@@ -187,6 +188,12 @@ int RunScreenshotTour(const QString& folder, const QString& examplesFolder) {
             Settle(50);
         window.SavedFiles()->Files()->resizeColumnToContents(1);
         tour.Shoot(&window, "saved-files");
+
+        // The sensitivity viewer's heat map and the reports window's views.
+        const QString viewersScheme =
+            schemes.contains("TestData.qvd") ? QStringLiteral("TestData.qvd") : schemes.front();
+        manager->LoadFile(QDir(examples).filePath(viewersScheme).toStdString(), true);
+        ShootViewers(*manager, prompts, &window, [&tour](QWidget* w, const QString& name) { tour.Shoot(w, name); });
 
         TTemplatesForm chooser(manager->TemplateChooserContent(), &window);
         chooser.show();
