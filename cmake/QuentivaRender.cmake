@@ -17,6 +17,14 @@ if(TARGET quentiva)
   target_compile_definitions(quentiva PRIVATE QUENTIVA_RENDER=1)
 endif()
 
+if(QUENTIVA_BUILD_BENCH)
+  find_package(benchmark REQUIRED)
+  add_executable(bench_documents ${PROJECT_SOURCE_DIR}/bench/bench_documents.cpp)
+  target_link_libraries(bench_documents PRIVATE quentiva_render quentiva_test_support benchmark::benchmark)
+  set_target_properties(bench_documents PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bench)
+  quentiva_set_warnings(bench_documents)
+endif()
+
 # Its tests run on the offscreen platform with their own main (a QApplication first).
 if(QUENTIVA_BUILD_TESTS)
   find_package(GTest REQUIRED)

@@ -6,8 +6,11 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocumentWriter>
 #include <cmath>
+#include <memory>
 
 #include "foundation/QuentivaError.h"
 
@@ -52,7 +55,10 @@ void WritePdf(QTextDocument& doc, const TPageSetup& page, const TPdfSettings& se
 
     // Laid out for the writer's resolution on its text area, then drawn a page at a
     // time (printing the document would impose margins of its own).
-    doc.documentLayout()->setPaintDevice(&writer);
+    // The layout is made for a device of the writer's resolution already; the writer
+    // itself would only make it lay the whole document out again.
+    if (doc.documentLayout()->paintDevice() != &PageResolutionDevice())
+        doc.documentLayout()->setPaintDevice(&PageResolutionDevice());
     const QSizeF area = page.TextArea();
     doc.setPageSize(area);
     const int pages = std::max(1, doc.pageCount());
@@ -72,14 +78,29 @@ void WritePdf(QTextDocument& doc, const TPageSetup& page, const TPdfSettings& se
         if (progress) progress(i + 1, pages);
     }
     if (!painter.end()) throw EQuentivaError("Cannot write \"" + fileName + "\"");
-    doc.documentLayout()->setPaintDevice(&PageResolutionDevice());
     QFile written(QString::fromStdString(fileName));
     if (!written.exists() || written.size() == 0) throw EQuentivaError("Cannot write \"" + fileName + "\"");
 }
 
 void WriteOdt(QTextDocument& doc, const std::string& fileName) {
+    // The OpenDocument writer knows no rules: it writes a rule's block as a shaded
+    // line of text. In a copy, each rule's line is made a point high, so it shows as
+    // a thin bar.
+    std::unique_ptr<QTextDocument> copy(doc.clone());
+    for (QTextBlock block = copy->begin(); block.isValid(); block = block.next()) {
+        if (!block.blockFormat().hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth)) continue;
+        QTextCursor cursor(block);
+        QTextBlockFormat format = block.blockFormat();
+        format.setTopMargin(0);
+        format.setBottomMargin(0);
+        format.setLineHeight(1, QTextBlockFormat::FixedHeight);
+        cursor.setBlockFormat(format);
+        QTextCharFormat tiny;
+        tiny.setFontPointSize(1);
+        cursor.setBlockCharFormat(tiny);
+    }
     QTextDocumentWriter writer(QString::fromStdString(fileName), "odf");
-    if (!writer.write(&doc)) throw EQuentivaError("Cannot write \"" + fileName + "\"");
+    if (!writer.write(copy.get())) throw EQuentivaError("Cannot write \"" + fileName + "\"");
 }
 
 }  // namespace quentiva

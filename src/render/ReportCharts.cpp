@@ -39,6 +39,8 @@ QString Q(const std::string& text) { return QString::fromStdString(text); }
 constexpr int MaxLabelledMonths = 48;
 // More timeline rows than this and each unit gets one label for its two rows.
 constexpr int MaxLabelledRows = 12;
+// More than this and the timeline's rows have no labels.
+constexpr int MaxLabelledUnitRows = 30;
 constexpr int MaxMarkedMonths = 36;
 
 // A TDateTime as the chart's time value: noon of that day in local time, so that a
@@ -211,7 +213,11 @@ std::unique_ptr<QChart> MakeTimelineChart(const TTimelineChartData& data) {
     if (data.Bars.empty()) first = last = QDateTime::currentMSecsSinceEpoch();
     SetMonthTicks(*timeAxis, first, last);
     rowAxis->setStartValue(-0.5);
-    if (rows <= MaxLabelledRows) {
+    if (rows > MaxLabelledUnitRows) {
+        // Too many for any label to be read: the colours and dates tell the story.
+        rowAxis->append(QStringLiteral(" "), rows - 0.5);
+        rowAxis->setLabelsVisible(false);
+    } else if (rows <= MaxLabelledRows) {
         for (int y = 0; y < rows; ++y) rowAxis->append(rowLabels[static_cast<std::size_t>(rows - 1 - y)], y + 0.5);
     } else {
         // Too many rows for a label each: one label per unit over its two rows, its name

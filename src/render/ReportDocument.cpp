@@ -193,8 +193,6 @@ std::unique_ptr<TReportTextDocument> AssembleDocument(const std::vector<std::str
     InstallFontSubstitutes();
     auto doc = std::make_unique<TReportTextDocument>(std::move(warning));
     doc->setDocumentMargin(0);
-    doc->documentLayout()->setPaintDevice(&PageResolutionDevice());
-    doc->setPageSize(page.TextArea());
     // Pictures first, so that the text finds them when it is read.
     for (const auto& [reference, image] : images) doc->AddImage(QString::fromStdString(reference), image);
 
@@ -208,6 +206,10 @@ std::unique_ptr<TReportTextDocument> AssembleDocument(const std::vector<std::str
         first = false;
     }
     FitImagesToWidth(*doc, page.TextArea().width());
+    // Laid out on the page only now: a document with a page size lays itself out again
+    // after every insertion.
+    doc->documentLayout()->setPaintDevice(&PageResolutionDevice());
+    doc->setPageSize(page.TextArea());
     return doc;
 }
 

@@ -153,6 +153,13 @@ std::vector<std::string> Tables(const std::string& html) {
     return tables;
 }
 
+// Copies an output into the folder QUENTIVA_KEEP_DOCUMENTS names, for looking at.
+void KeepForLooking(const std::string& file, const std::string& name) {
+    if (const char* folder = std::getenv("QUENTIVA_KEEP_DOCUMENTS"))
+        std::filesystem::copy_file(file, std::string(folder) + "/" + name,
+                                   std::filesystem::copy_options::overwrite_existing);
+}
+
 const std::vector<std::string> ReportNames = {"title", "residual", "summary", "cashflow", "horizontal-cashflow",
                                               "charts", "charts-2"};
 
@@ -237,6 +244,7 @@ TEST(ReportCommandDocuments, ReferenceSchemeJoinsItsReportsWithTheirFigures) {
     int total = 0;
     for (int p : pages) total += p;
     EXPECT_EQ(Pages(all), total);
+    KeepForLooking(all, "reference.pdf");
 
     // Each report begins on a page of its own with its heading.
     const char* headings[] = {"Generated scheme", "Residual Report", "Summary Report", "Cashflow Report",
@@ -348,12 +356,14 @@ TEST(ReportCommandDocuments, WordProcessorFilesReadBackInLibreOffice) {
     NEED("pdfinfo");
     TTempFolder temp;
     // Names that would break markup of either kind (the file is Windows-1252).
-    std::string scheme = ReadWholeFile(WorkedExample);
+    std::string scheme = ReadWholeFile(std::string(QUENTIVA_EXAMPLES_DIR) + "/LeaseholdLetUnits.qvd");
     scheme = std::regex_replace(scheme, std::regex("SchemeName=[^\r\n]*"),
                                 "SchemeName=Z\xFCrich \x80 {\\par} <b>&\"");
     WriteWholeFile(temp.File("hostile.qvd"), scheme);
     ASSERT_EQ(Report({temp.File("hostile.qvd"), "--all", "--rtf", temp.File("h.rtf"), "--odt", temp.File("h.odt")}).Code, 0);
     ASSERT_EQ(Report({WorkedExample, "--all", "--rtf", temp.File("w.rtf"), "--odt", temp.File("w.odt")}).Code, 0);
+    ASSERT_EQ(Report({temp.File("hostile.qvd"), "--all", "--pdf", temp.File("h.pdf")}).Code, 0);
+    for (const char* name : {"h.rtf", "h.odt", "h.pdf", "w.rtf", "w.odt"}) KeepForLooking(temp.File(name), name);
 
     const std::string rtf = ReadWholeFile(temp.File("w.rtf"));
     std::size_t pictures = 0;

@@ -124,9 +124,10 @@ TEST(ReportDocument, PicturesComeFromMemoryOrTheFileTheyName) {
 
     EXPECT_EQ(doc->resource(QTextDocument::ImageResource, QUrl(QString::fromStdString(FileURL(logo)))).value<QImage>().size(),
               QSize(40, 20));
-    ASSERT_EQ(warnings.size(), 2u);
-    EXPECT_NE(warnings[0].find("fake.png"), std::string::npos);
-    EXPECT_NE(warnings[1].find("http://example.com/x.png"), std::string::npos);
+    ASSERT_EQ(warnings.size(), 2u) << ::testing::PrintToString(warnings);
+    const std::string said = warnings[0] + "\n" + warnings[1];
+    EXPECT_NE(said.find("fake.png"), std::string::npos) << said;
+    EXPECT_NE(said.find("http://example.com/x.png"), std::string::npos) << said;
     EXPECT_EQ(doc->resource(QTextDocument::ImageResource, QUrl("http://example.com/x.png")).value<QImage>().size(),
               QSize(1, 1));
 

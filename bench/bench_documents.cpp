@@ -1,0 +1,86 @@
+// What the printable documents cost: the chart pictures of the reports, and the PDF
+// of all reports of a scheme (the datasets, the HTML, the assembled document, its
+// layout and every page drawn), as `quentiva report --all --pdf` makes it. Qt runs on
+// the offscreen platform; no display is needed.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+#include "BenchSupport.h"
+#include "foundation/DateTimeUtils.h"
+#include "render/ChartImageSource.h"
+#include "render/DocumentWriters.h"
+#include "render/QtRuntime.h"
+#include "render/ReportCharts.h"
+#include "render/ReportDocument.h"
+#include "reports/dmQuenHTMLReporter.h"
+#include "scheme/QuenScheme.h"
+#include "support/SchemeGenerator.h"
+
+namespace quentiva {
+namespace {
+
+using R = TdmdHTMLReporter;
+const std::vector<int> AllReports = {R::riTitlePage,         R::riResidual, R::riSummary, R::riVerticalCashflow,
+                                     R::riHorizontalCashflow, R::riCharts,   R::riCharts2};
+
+// A generated scheme whose site value is given (no residual solve), calculated.
+std::unique_ptr<TQuenScheme> SiteValueGiven(const TSchemeShape& shape) {
+    auto scheme = SolvedScheme(shape);
+    scheme->SetResidualType(rtFromSiteValue);
+    scheme->UpdateCalculation();
+    return scheme;
+}
+
+// One chart of R drawn at its report size.
+void BM_ChartImage_Reference(benchmark::State& state) {
+    const auto scheme = SiteValueGiven(ReferenceShape);
+    const auto kind = static_cast<TChartKind>(state.range(0));
+    const TChartImageSize size = ReportChartImageSize(kind);
+    for (auto _ : state) {
+        const QImage image = ChartImage(kind, *scheme, size.Width, size.Height);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    state.SetLabel(std::string(ChartTitle(kind)) + ", " + SizeLabel(ReferenceShape));
+}
+BENCHMARK(BM_ChartImage_Reference)->DenseRange(1, 5)->Unit(benchmark::kMillisecond)->Apply(Repeated);
+
+// The PDF of all seven reports, from the calculated scheme to the written file.
+void PdfOfAllReports(benchmark::State& state, const TSchemeShape& shape) {
+    const auto scheme = SiteValueGiven(shape);
+    const std::string file = std::filesystem::temp_directory_path() / ("bench-" + std::to_string(::getpid()) + ".pdf");
+    int pages = 0;
+    for (auto _ : state) {
+        TReportOptions options;
+        options.ReportDate = EncodeDate(2024, 3, 5);
+        R reporter(options);
+        reporter.SetScheme(scheme.get());
+        TChartImageSource charts(*scheme);
+        TDocumentRequest request;
+        request.Reports = AllReports;
+        auto doc = AssembleReportDocument(reporter, charts, request);
+        WritePdf(*doc, request.Page, {}, file);
+        pages = doc->pageCount();
+    }
+    std::filesystem::remove(file);
+    state.SetLabel(SizeLabel(shape));
+    state.counters["pages"] = pages;
+}
+
+void BM_PdfOfAllReports_Reference(benchmark::State& state) { PdfOfAllReports(state, ReferenceShape); }
+BENCHMARK(BM_PdfOfAllReports_Reference)->Unit(benchmark::kMillisecond)->Apply(Repeated);
+
+void BM_PdfOfAllReports_20Units2400Months(benchmark::State& state) { PdfOfAllReports(state, {20, 2400}); }
+BENCHMARK(BM_PdfOfAllReports_20Units2400Months)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)
+    ->DisplayAggregatesOnly(true);
+
+}  // namespace
+}  // namespace quentiva
+
+int main(int argc, char** argv) {
+    quentiva::TQtRuntime qt;
+    return quentiva::RunBenchmarks(argc, argv);
+}
