@@ -232,6 +232,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         for (int scale : {0, 100}) {
             if (scale) viewer.SetGridScale(QString::number(scale));
+            else viewer.FitGridToPage();
             const QString pdf = dir.filePath(QString("grid%1.pdf").arg(scale));
             viewer.WriteGridPdf(pdf.toStdString(), "Grid title");
             QVERIFY(Run("pdfinfo", {pdf}).contains("842 x 595 pts"));
@@ -243,6 +244,8 @@ private Q_SLOTS:
                 QVERIFY2(text.contains("Description") && text.contains("Grid title"), qPrintable(text));
                 if (p == 1) QVERIFY(text.contains(m.Description(0)));
             }
+            // Fitted to the width, the columns take one page across.
+            if (scale == 0) QVERIFY(PageText(pdf, 1).contains(m.ColumnCaption(m.columnCount() - 1)));
             if (scale == 100) QVERIFY(pages > 1);
         }
     }

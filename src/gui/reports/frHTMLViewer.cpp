@@ -634,6 +634,11 @@ void THTMLViewerFrame::FillGrid() {
     fGrid->setUpdatesEnabled(true);
 }
 
+void THTMLViewerFrame::FitGridToPage() {
+    fFitPage->setChecked(true);
+    fGridScale = 0;
+}
+
 bool THTMLViewerFrame::SetGridScale(const QString& text) {
     bool ok = false;
     const int value = text.trimmed().toInt(&ok);

@@ -114,6 +114,8 @@ public:
     // Scale of the grid's pages: 0 fits the page width, else a whole percent 10..500.
     bool SetGridScale(const QString& text);
     int GridScale() const { return fGridScale; }
+    // "Try and fit on one page": the columns shrink to the page width.
+    void FitGridToPage();
 
     // The document of the given reports as laid out for the page.
     std::unique_ptr<TReportTextDocument> MakeDocument(const std::vector<int>& reports, bool landscape = false);
