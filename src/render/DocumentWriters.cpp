@@ -9,8 +9,11 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocumentWriter>
+#include <QTextImageFormat>
+#include <QAbstractTextDocumentLayout>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "foundation/QuentivaError.h"
 
@@ -83,21 +86,40 @@ void WritePdf(QTextDocument& doc, const TPageSetup& page, const TPdfSettings& se
 }
 
 void WriteOdt(QTextDocument& doc, const std::string& fileName) {
-    // The OpenDocument writer knows no rules: it writes a rule's block as a shaded
-    // line of text. In a copy, each rule's line is made a point high, so it shows as
-    // a thin bar.
+    // The OpenDocument writer knows no rules: it writes a rule's block as a shaded line
+    // of text. In a copy, each rule becomes a grey picture one dot high and as wide as
+    // the rule, which it keeps.
     std::unique_ptr<QTextDocument> copy(doc.clone());
+    copy->documentLayout()->setPaintDevice(&PageResolutionDevice());
+    copy->setPageSize(doc.pageSize());
+    QImage grey(1, 1, QImage::Format_RGB32);
+    grey.fill(Qt::gray);
+    const QUrl rule("quentiva-rule.png");
+    copy->addResource(QTextDocument::ImageResource, rule, grey);
+    std::vector<std::pair<int, double>> rules;  // block position, width in dots
     for (QTextBlock block = copy->begin(); block.isValid(); block = block.next()) {
-        if (!block.blockFormat().hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth)) continue;
-        QTextCursor cursor(block);
-        QTextBlockFormat format = block.blockFormat();
-        format.setTopMargin(0);
-        format.setBottomMargin(0);
-        format.setLineHeight(1, QTextBlockFormat::FixedHeight);
-        cursor.setBlockFormat(format);
-        QTextCharFormat tiny;
-        tiny.setFontPointSize(1);
-        cursor.setBlockCharFormat(tiny);
+        const QTextBlockFormat format = block.blockFormat();
+        if (!format.hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth)) continue;
+        const double room = copy->documentLayout()->blockBoundingRect(block).width();
+        const QTextLength length = format.lengthProperty(QTextFormat::BlockTrailingHorizontalRulerWidth);
+        double width = room;
+        if (length.type() == QTextLength::PercentageLength) width = room * length.rawValue() / 100;
+        if (length.type() == QTextLength::FixedLength) width = std::min(room, length.rawValue());
+        rules.emplace_back(block.position(), std::max(1.0, width));
+    }
+    // From the last, so that each insertion leaves the earlier positions as they were.
+    for (auto it = rules.rbegin(); it != rules.rend(); ++it) {
+        const auto& [position, width] = *it;
+        QTextCursor cursor(copy.get());
+        cursor.setPosition(position);
+        QTextBlockFormat plain;
+        plain.setAlignment(cursor.blockFormat().alignment());
+        cursor.setBlockFormat(plain);
+        QTextImageFormat image;
+        image.setName(rule.toString());
+        image.setWidth(width);
+        image.setHeight(1);
+        cursor.insertImage(image);
     }
     QTextDocumentWriter writer(QString::fromStdString(fileName), "odf");
     if (!writer.write(copy.get())) throw EQuentivaError("Cannot write \"" + fileName + "\"");
