@@ -354,6 +354,7 @@ TEST(ReportCommandDocuments, RefusesBadOutputsAndLeavesOlderFiles) {
 TEST(ReportCommandDocuments, WordProcessorFilesReadBackInLibreOffice) {
     NEED("soffice");
     NEED("pdfinfo");
+    NEED("unzip");
     TTempFolder temp;
     // Names that would break markup of either kind (the file is Windows-1252).
     std::string scheme = ReadWholeFile(std::string(QUENTIVA_EXAMPLES_DIR) + "/LeaseholdLetUnits.qvd");
