@@ -15,8 +15,13 @@
 #include "ShellFixture.h"
 #include "components/QuenUnit.h"
 #include "components/QuenUnitManager.h"
+#include "components/QuenCostGroupManager.h"
+#include "finance/QuenLoanManager.h"
+#include <QStackedWidget>
 #include "editors/UnitSalesModel.h"
 #include "editors/frQuenUnit.h"
+#include "editors/frQuenCostGroup.h"
+#include "editors/frQuenLoan.h"
 #include "foundation/FormatSettings.h"
 #include "scheme/QuenScheme.h"
 #include "storage/SchemeText.h"
@@ -236,6 +241,22 @@ private Q_SLOTS:
         QTest::keyClick(f.Frame.edBuildRate, Qt::Key_Return);
         QCOMPARE(f.Unit().BuildRate(), 150.0);
         QCOMPARE(f.Frame.edBuildRate->selectedText(), QString::fromUtf8("\u00A3150.00"));
+    }
+
+    void storingAnUntouchedUnitChangesNothing() {
+        // TestData's office keeps a sale start of 15 that tracking would recompute.
+        TShell shell;
+        shell.Load(Examples + "/TestData.qvd");
+        const std::string before = SchemeText(shell.Scheme());
+        TQuenUnit& office = shell.Scheme().UnitManager().GetUnit(0);
+        shell.Select(&office);
+        QCOMPARE(shell.Window->ItemDetails()->currentWidget(), shell.Window->UnitFrame());
+        QCOMPARE(shell.Window->UnitFrame()->QuenUnit(), &office);
+        shell.Select(shell.Scheme().CostGroupManager().GetCostGroup(0));  // the unit is stored on leaving
+        QCOMPARE(shell.Window->ItemDetails()->currentWidget(), shell.Window->CostGroupFrame());
+        shell.Select(shell.Scheme().LoanManager().GetLoan(0));
+        QCOMPARE(shell.Window->ItemDetails()->currentWidget(), shell.Window->LoanFrame());
+        QCOMPARE(SchemeText(shell.Scheme()), before);
     }
 
     void setAllUnitsAsksAndAppliesTheSalePeriod() {

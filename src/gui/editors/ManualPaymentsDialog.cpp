@@ -38,6 +38,12 @@ QString PercentText(std::int64_t share) {
     return ToQ(FormatFloat("0.0000", static_cast<double>(share) / 10000.0)) + "%";
 }
 
+QTableWidgetItem* Cell(const QString& text) {
+    auto* item = new QTableWidgetItem(text);
+    item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return item;
+}
+
 }  // namespace
 
 QString PaymentsCaption(const QString& monthPercentage) {
@@ -149,8 +155,8 @@ void TManualPaymentsDialog::Fill(const QString& monthPercentage) {
             const std::optional<double> fraction = FileTextToFloat(FromQ(line.mid(equals + 1).trimmed()));
             percent = fraction ? PercentText(PaymentShareOf(*fraction)) : line.mid(equals + 1).trimmed();
         }
-        sgPayments->setItem(k, 0, new QTableWidgetItem(month));
-        sgPayments->setItem(k, 1, new QTableWidgetItem(percent));
+        sgPayments->setItem(k, 0, Cell(month));
+        sgPayments->setItem(k, 1, Cell(percent));
     }
     sgPayments->scrollToTop();
     Refresh();
@@ -202,7 +208,16 @@ void TManualPaymentsDialog::Refresh() {
 
     QChart* chart = chPayments->chart();
     chart->removeAllSeries();
-    for (QAbstractAxis* axis : chart->axes()) chart->removeAxis(axis);
+    auto* x = qobject_cast<QBarCategoryAxis*>(chart->axes(Qt::Horizontal).value(0));
+    auto* y = qobject_cast<QValueAxis*>(chart->axes(Qt::Vertical).value(0));
+    if (x == nullptr || y == nullptr) {
+        // The axes are made once and kept; each drawing replaces their contents.
+        x = new QBarCategoryAxis;
+        y = new QValueAxis;
+        chart->addAxis(x, Qt::AlignBottom);
+        chart->addAxis(y, Qt::AlignLeft);
+    }
+    x->clear();
     auto* set = new QBarSet(QStringLiteral("Percentage"));
     set->setColor(QColor(31, 78, 121));
     QStringList months;
@@ -217,15 +232,12 @@ void TManualPaymentsDialog::Refresh() {
     auto* series = new QBarSeries;
     series->append(set);
     chart->addSeries(series);
-    auto* x = new QBarCategoryAxis;
     x->append(months);
     x->setLabelsAngle(months.size() > 24 ? -90 : 0);
     x->setLabelsVisible(months.size() <= 60);
-    auto* y = new QValueAxis;
     y->setRange(0, top > 0 ? top * 1.1 : 1);
+    y->applyNiceNumbers();
     y->setLabelFormat("%.1f%%");
-    chart->addAxis(x, Qt::AlignBottom);
-    chart->addAxis(y, Qt::AlignLeft);
     series->attachAxis(x);
     series->attachAxis(y);
 }
@@ -252,8 +264,8 @@ void TManualPaymentsDialog::InsertPayments(bool sCurved) {
             if (n > sgPayments->rowCount()) sgPayments->setRowCount(n);
             for (int i = 0; i < n; ++i) {
                 const long long month = static_cast<long long>(start) + static_cast<long long>(i) * interval;
-                sgPayments->setItem(i, 0, new QTableWidgetItem(QString::number(month)));
-                sgPayments->setItem(i, 1, new QTableWidgetItem(PercentText(shares[static_cast<std::size_t>(i)])));
+                sgPayments->setItem(i, 0, Cell(QString::number(month)));
+                sgPayments->setItem(i, 1, Cell(PercentText(shares[static_cast<std::size_t>(i)])));
             }
         }
     }

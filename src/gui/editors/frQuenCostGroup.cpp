@@ -547,7 +547,16 @@ void TQuenCostGroupFrame::EditManualPayments() {
 void TQuenCostGroupFrame::DrawCostChart() {
     QChart* chart = chCost->chart();
     chart->removeAllSeries();
-    for (QAbstractAxis* axis : chart->axes()) chart->removeAxis(axis);
+    auto* x = qobject_cast<QBarCategoryAxis*>(chart->axes(Qt::Horizontal).value(0));
+    auto* y = qobject_cast<QValueAxis*>(chart->axes(Qt::Vertical).value(0));
+    if (x == nullptr || y == nullptr) {
+        // The axes are made once and kept; each drawing replaces their contents.
+        x = new QBarCategoryAxis;
+        y = new QValueAxis;
+        chart->addAxis(x, Qt::AlignBottom);
+        chart->addAxis(y, Qt::AlignLeft);
+    }
+    x->clear();
     const TQuenCost* line = CurrentLine();
     if (line == nullptr) return;
     const TQuenCashflow& cashflow = fManager.Scheme().Cashflow();
@@ -572,14 +581,17 @@ void TQuenCostGroupFrame::DrawCostChart() {
     series->setBarWidth(0.9);
     series->append(set);
     chart->addSeries(series);
-    auto* x = new QBarCategoryAxis;
     x->append(labels);
-    x->setLabelsVisible(months <= 36);
-    auto* y = new QValueAxis;
+    QFont small = x->labelsFont();
+    small.setPointSize(7);
+    x->setLabelsFont(small);
+    y->setLabelsFont(small);
+    // A narrow chart has no room for every month's label: then the title names the range.
+    x->setLabelsVisible(months <= 12);
+    chart->setTitle(QStringLiteral("Payments by month (1 to %1)").arg(months));
     y->setRange(0, top > 0 ? top * 1.1 : 1);
+    y->applyNiceNumbers();
     y->setLabelFormat("%.0f");
-    chart->addAxis(x, Qt::AlignBottom);
-    chart->addAxis(y, Qt::AlignLeft);
     series->attachAxis(x);
     series->attachAxis(y);
 }

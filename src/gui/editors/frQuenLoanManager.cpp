@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
 #include "app/dmQuen.h"
 #include "editors/LoanPaymentViewer.h"
@@ -71,6 +73,15 @@ void TQuenLoanManagerFrame::UpdateDisplay() {
     const bool usable = fManager.Scheme().LoanManager().CanDebtAdjusterBeUsed();
     tbLoanEquity->setEnabled(usable);
     lbExplanation->setVisible(!usable);
+    if (usable) {
+        // The slider and its label show the debt loan's present share; the equity funds
+        // the rest (nothing is recalculated).
+        const double debt = std::clamp(fManager.Scheme().LoanManager().GetDebtLoan()->DebtRatio(), 0.0, 1.0);
+        const int equity = 100 - static_cast<int>(std::lround(debt * 100));
+        QSignalBlocker block(tbLoanEquity);
+        tbLoanEquity->setValue(equity);
+        lbCounter->setText(QStringLiteral("Debt: %1% / %2% Equity").arg(100 - equity).arg(equity));
+    }
 }
 
 void TQuenLoanManagerFrame::SliderMoved(int position, bool recalculate) {

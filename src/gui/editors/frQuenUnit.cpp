@@ -455,41 +455,59 @@ bool TQuenUnitFrame::StoreUnit(bool broadcast) {
         TLines before;
         u.AddToFile(before);
         try {
-            u.SetUnitNameDev(in.Name);
-            u.SetUnitType(in.Type);
-            u.SetCapitalisedValuation(in.Capitalised);
+            // Only what differs from the unit is written: a setter with side effects
+            // (the tracked sale start, the derived net area) runs only for a real change.
+            auto put = [](auto current, auto wanted, auto&& setter) {
+                if (current != wanted) setter(wanted);
+            };
+            put(u.UnitNameDev(), in.Name, [&](const std::string& v) { u.SetUnitNameDev(v); });
+            put(u.UnitType(), in.Type, [&](const std::string& v) { u.SetUnitType(v); });
+            put(u.CapitalisedValuation(), in.Capitalised, [&](bool v) { u.SetCapitalisedValuation(v); });
             if (!edGrossArea->IsUntouched()) u.SetGrossArea(in.GrossArea);
             if (!in.UseRatio && !edNetArea->IsUntouched()) u.SetNetArea(in.NetArea);
             if (!edRatio->IsUntouched()) u.SetGrossToNetRatio(in.Ratio);
-            u.SetUseGrossToNetRatio(in.UseRatio);
+            put(u.UseGrossToNetRatio(), in.UseRatio, [&](bool v) { u.SetUseGrossToNetRatio(v); });
             if (!edBuildRate->IsUntouched() || !edGrossArea->IsUntouched()) u.SetBuildRate(in.BuildRate);
-            u.SetSalesStartLag(in.Lag);
-            u.SetBuildMonthStart(in.BuildStart);
-            u.SetBuildDurationMonths(in.BuildDuration);
-            u.SetSalesStartTracksBuildEnd(in.Tracks);
-            u.SetSalesAdvancedView(in.AdvancedView);
-            if (!in.Tracks) u.SetSalesStartMonth(in.SalesStart);
-            u.SetSalesDurationMonth(in.SalesDuration);
+            put(u.SalesStartLag(), in.Lag, [&](int v) { u.SetSalesStartLag(v); });
+            put(u.BuildMonthStart(), in.BuildStart, [&](int v) { u.SetBuildMonthStart(v); });
+            put(u.BuildDurationMonths(), in.BuildDuration, [&](int v) { u.SetBuildDurationMonths(v); });
+            put(u.SalesStartTracksBuildEnd(), in.Tracks, [&](bool v) { u.SetSalesStartTracksBuildEnd(v); });
+            put(u.SalesAdvancedView(), in.AdvancedView, [&](bool v) { u.SetSalesAdvancedView(v); });
+            if (!in.Tracks) put(u.SalesStartMonth(), in.SalesStart, [&](int v) { u.SetSalesStartMonth(v); });
+            put(u.SalesDurationMonth(), in.SalesDuration, [&](int v) { u.SetSalesDurationMonth(v); });
             if (!edRentFree->IsUntouched()) u.SetRentFreePeriod(in.RentFree);
-            u.SetRentFreeUsesPV(in.PV);
+            put(u.RentFreeUsesPV(), in.PV, [&](bool v) { u.SetRentFreeUsesPV(v); });
             TQuenUnitSalesManager& lines = u.UnitSalesManager();
-            lines.ClearAllUnitSales();
-            u.SetSCurveBuildCosts(in.SCurve);
-            for (const TSaleRow& row : fSales->Rows()) {
-                TQuenUnitSale& line = lines.AddUnitSale(row.TotalArea);
-                line.SetDescription(FromQ(row.Description));
-                line.SetRate(row.ERVpsf);
-                line.SetUnitCount(row.Units);
-                line.SetAreaPerUnit(row.AreaPerUnit);
-                line.SetValuePerUnit(row.ValuePerUnit);
-                line.SetAdvancedView(u.SalesAdvancedView());
-                line.SetParentUnitCapitalised(u.CapitalisedValuation());
+            bool sameLines = lines.NumberOfSales() == static_cast<int>(fSales->Rows().size());
+            for (int i = 0; sameLines && i < lines.NumberOfSales(); ++i) {
+                const TQuenUnitSale& line = lines.GetUnitSale(i);
+                const TSaleRow& row = fSales->Rows()[static_cast<std::size_t>(i)];
+                sameLines = line.SquareArea() == row.TotalArea && line.Description() == FromQ(row.Description) &&
+                            line.Rate() == row.ERVpsf && line.UnitCount() == row.Units &&
+                            line.AreaPerUnit() == row.AreaPerUnit && line.ValuePerUnit() == row.ValuePerUnit &&
+                            line.AdvancedView() == u.SalesAdvancedView() &&
+                            line.ParentUnitCapitalised() == u.CapitalisedValuation();
+            }
+            if (!sameLines) lines.ClearAllUnitSales();
+            put(u.SCurveBuildCosts(), in.SCurve, [&](bool v) { u.SetSCurveBuildCosts(v); });
+            if (!sameLines) {
+                for (const TSaleRow& row : fSales->Rows()) {
+                    TQuenUnitSale& line = lines.AddUnitSale(row.TotalArea);
+                    line.SetDescription(FromQ(row.Description));
+                    line.SetRate(row.ERVpsf);
+                    line.SetUnitCount(row.Units);
+                    line.SetAreaPerUnit(row.AreaPerUnit);
+                    line.SetValuePerUnit(row.ValuePerUnit);
+                    line.SetAdvancedView(u.SalesAdvancedView());
+                    line.SetParentUnitCapitalised(u.CapitalisedValuation());
+                }
             }
             if (!edYield->IsUntouched()) u.SetValuationYield(in.Yield);
             if (!edPurchasersCosts->IsUntouched()) u.SetPurchasersCostsForValuation(in.PurchasersCosts);
-            u.SetValuationBasis(static_cast<TDevValuationType>(in.Basis));
-            u.SetLetPriorToSale(in.LetPrior);
-            u.SetRepayLoansFromPreSaleRent(in.Repay);
+            put(static_cast<int>(u.ValuationBasis()), in.Basis,
+                [&](int v) { u.SetValuationBasis(static_cast<TDevValuationType>(v)); });
+            put(u.LetPriorToSale(), in.LetPrior, [&](bool v) { u.SetLetPriorToSale(v); });
+            put(u.RepayLoansFromPreSaleRent(), in.Repay, [&](bool v) { u.SetRepayLoansFromPreSaleRent(v); });
         } catch (const std::exception& error) {
             refusal = error.what();
             try {

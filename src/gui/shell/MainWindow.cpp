@@ -29,6 +29,13 @@
 #include "app/DesktopHandOver.h"
 #include "charts/ChartFrames.h"
 #include "app/dmQuen.h"
+#include "components/QuenCost.h"
+#include "components/QuenUnit.h"
+#include "editors/frQuenCostGroup.h"
+#include "editors/frQuenLoan.h"
+#include "editors/frQuenLoanManager.h"
+#include "editors/frQuenUnit.h"
+#include "finance/QuenLoan.h"
 #include "foundation/FormatSettings.h"
 #include "scheme/QuenScheme.h"
 #include "shell/AboutBox.h"
@@ -113,8 +120,13 @@ TQuenMainForm::TQuenMainForm(TQuenManager& manager, IQuenGuiPrompts& prompts, TM
     fUnitManagerFrame = new TUnitManagerFrame(pnItemDetails);
     fCostGroupManagerFrame = new TCostGroupManagerFrame(pnItemDetails);
     fPendingEditor = new TPendingEditorFrame(pnItemDetails);
+    fUnitFrame = new TQuenUnitFrame(manager, prompts, pnItemDetails);
+    fCostGroupFrame = new TQuenCostGroupFrame(manager, prompts, pnItemDetails);
+    fLoanFrame = new TQuenLoanFrame(manager, prompts, pnItemDetails);
+    fLoanManagerFrame = new TQuenLoanManagerFrame(manager, prompts, pnItemDetails);
     for (QWidget* frame : std::initializer_list<QWidget*>{fSchemeFrame, fUnitManagerFrame, fCostGroupManagerFrame,
-                                                          fPendingEditor})
+                                                          fPendingEditor, fUnitFrame, fCostGroupFrame, fLoanFrame,
+                                                          fLoanManagerFrame})
         pnItemDetails->addWidget(frame);
     auto* upper = new QSplitter(Qt::Horizontal, this);
     upper->addWidget(fTree);
@@ -472,20 +484,28 @@ void TQuenMainForm::ShowEditorForSelection() {
                 pnItemDetails->setCurrentWidget(fCostGroupManagerFrame);
                 break;
             case qnkUnit:
-                fPendingEditor->SetEditorName(QStringLiteral("unit editor"));
-                pnItemDetails->setCurrentWidget(fPendingEditor);
+                pnItemDetails->setCurrentWidget(fUnitFrame);
+                fUnitFrame->SetQuenUnit(dynamic_cast<TQuenUnit*>(fManager.CurrentlyDisplayedObject()));
                 break;
             case qnkCostGroup:
-                fPendingEditor->SetEditorName(QStringLiteral("cost group editor"));
-                pnItemDetails->setCurrentWidget(fPendingEditor);
+                pnItemDetails->setCurrentWidget(fCostGroupFrame);
+                fCostGroupFrame->SetCostGroup(dynamic_cast<TQuenCostGroup*>(fManager.CurrentlyDisplayedObject()));
+                break;
+            case qnkCost:
+                // A cost is edited in its group.
+                if (auto* cost = dynamic_cast<TQuenCost*>(fManager.CurrentlyDisplayedObject());
+                    cost != nullptr && cost->ParentCostGroup() != nullptr) {
+                    pnItemDetails->setCurrentWidget(fCostGroupFrame);
+                    fCostGroupFrame->SetCostGroup(cost->ParentCostGroup());
+                }
                 break;
             case qnkLoan:
-                fPendingEditor->SetEditorName(QStringLiteral("loan editor"));
-                pnItemDetails->setCurrentWidget(fPendingEditor);
+                pnItemDetails->setCurrentWidget(fLoanFrame);
+                fLoanFrame->SetLoan(dynamic_cast<TQuenLoan*>(fManager.CurrentlyDisplayedObject()));
                 break;
             case qnkLoanManager:
-                fPendingEditor->SetEditorName(QStringLiteral("loan manager editor"));
-                pnItemDetails->setCurrentWidget(fPendingEditor);
+                pnItemDetails->setCurrentWidget(fLoanManagerFrame);
+                fLoanManagerFrame->UpdateDisplay();
                 break;
             default: break;  // other kinds leave the editor area as it is
         }

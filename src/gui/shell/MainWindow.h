@@ -33,6 +33,10 @@ namespace quentiva::gui {
 class IQuenGuiPrompts;
 class TCostGroupManagerFrame;
 class TPendingEditorFrame;
+class TQuenCostGroupFrame;
+class TQuenLoanFrame;
+class TQuenLoanManagerFrame;
+class TQuenUnitFrame;
 class TQuenActions;
 class TQuenSchemeFrame;
 class TSavedFilesFrame;
@@ -77,6 +81,10 @@ public:
     TSummaryPanel* Summary() const { return fSummary; }
     TSavedFilesFrame* SavedFiles() const { return fSavedFiles; }
     TCostGroupManagerFrame* CostGroupManagerFrame() const { return fCostGroupManagerFrame; }
+    TQuenUnitFrame* UnitFrame() const { return fUnitFrame; }
+    TQuenCostGroupFrame* CostGroupFrame() const { return fCostGroupFrame; }
+    TQuenLoanFrame* LoanFrame() const { return fLoanFrame; }
+    TQuenLoanManagerFrame* LoanManagerFrame() const { return fLoanManagerFrame; }
     QStackedWidget* ItemDetails() const { return pnItemDetails; }
     QTabWidget* MainTabs() const { return pcMainTabs; }
     QLabel* SavedStatus() const { return lbSavedStatus; }
@@ -128,6 +136,10 @@ private:
     TUnitManagerFrame* fUnitManagerFrame;
     TCostGroupManagerFrame* fCostGroupManagerFrame;
     TPendingEditorFrame* fPendingEditor;
+    TQuenUnitFrame* fUnitFrame;
+    TQuenCostGroupFrame* fCostGroupFrame;
+    TQuenLoanFrame* fLoanFrame;
+    TQuenLoanManagerFrame* fLoanManagerFrame;
     TSavedFilesFrame* fSavedFiles = nullptr;
     QTabWidget* pcMainTabs;
     TSummaryPanel* fSummary;

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QListWidget>
+#include <QSpinBox>
 #include <QStackedWidget>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -18,6 +19,12 @@
 #include <memory>
 
 #include "app/dmQuen.h"
+#include "components/QuenCostGroup.h"
+#include "components/QuenUnit.h"
+#include "editors/LoanPaymentViewer.h"
+#include "editors/ManualPaymentsDialog.h"
+#include "editors/frQuenCostGroup.h"
+#include "finance/QuenLoan.h"
 #include "scheme/QuenScheme.h"
 #include "shell/AboutBox.h"
 #include "shell/MainWindow.h"
@@ -27,6 +34,7 @@
 #include "shell/SchemeTreeFrame.h"
 #include "shell/TemplateChooser.h"
 #include "reports/ViewerScreenshots.h"
+#include "shell/ZEBrzEdit.h"
 
 #ifndef QUENTIVA_EXAMPLES_DIR
 #define QUENTIVA_EXAMPLES_DIR ""
@@ -119,6 +127,18 @@ void SelectTreeNodeNamed(TSchemeTreeViewFrame* tree, const QString& text) {
     }
 }
 
+// Selects the first node whose object passes the test; false when none does.
+template <class TTest>
+bool SelectFirstNode(TSchemeTreeViewFrame* tree, TTest test) {
+    for (QTreeWidgetItemIterator it(tree->Tree()); *it; ++it) {
+        if (test(TSchemeTreeViewFrame::NodeObject(*it))) {
+            tree->Tree()->setCurrentItem(*it);
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 bool ImageHasContent(const QImage& image) {
@@ -171,6 +191,44 @@ int RunScreenshotTour(const QString& folder, const QString& examplesFolder) {
         // The cost group list of the cost group manager.
         SelectTreeNodeNamed(window.Tree(), QStringLiteral("Costs and Misc Revenue"));
         tour.Shoot(&window, "cost-groups");
+
+        // The editors of a unit, a cost group, a debt loan, the equity and the loans node.
+        const QString worked = schemes.contains("TestData.qvd") ? QStringLiteral("TestData.qvd") : schemes.front();
+        manager->LoadFile(QDir(examples).filePath(worked).toStdString(), true);
+        if (SelectFirstNode(window.Tree(), [](IQuenStorage* o) { return dynamic_cast<TQuenUnit*>(o) != nullptr; }))
+            tour.Shoot(&window, "unit-editor");
+        if (SelectFirstNode(window.Tree(), [](IQuenStorage* o) {
+                auto* group = dynamic_cast<TQuenCostGroup*>(o);
+                return group != nullptr && group->NumberOfCosts() > 2;
+            }))
+            tour.Shoot(&window, "cost-group-editor");
+        if (SelectFirstNode(window.Tree(), [](IQuenStorage* o) {
+                auto* loan = dynamic_cast<TQuenLoan*>(o);
+                return loan != nullptr && !loan->EquityLoan();
+            }))
+            tour.Shoot(window.ItemDetails(), "loan-editor");
+        if (SelectFirstNode(window.Tree(), [](IQuenStorage* o) {
+                auto* loan = dynamic_cast<TQuenLoan*>(o);
+                return loan != nullptr && loan->EquityLoan();
+            }))
+            tour.Shoot(window.ItemDetails(), "loan-editor-equity");
+        if (SelectFirstNode(window.Tree(), [](IQuenStorage* o) { return o != nullptr && o->DisplayName() == "Loans"; }))
+            tour.Shoot(window.ItemDetails(), "loan-manager");
+        {
+            TManualPaymentsDialog payments(QString(), manager->Scheme().TotalNumberOfMonths(), &window);
+            payments.show();
+            payments.edStart->setText(QStringLiteral("3"));
+            payments.edInterval->setText(QStringLiteral("2"));
+            payments.spNumber->setValue(8);
+            payments.InsertSCurvedPayments();
+            tour.Shoot(&payments, "manual-payments");
+        }
+        {
+            TLoanPaymentViewerForm viewer(&window);
+            viewer.SetScheme(&manager->Scheme());
+            viewer.show();
+            tour.Shoot(&viewer, "loan-payment-viewer");
+        }
 
         // Saved files: the samples saved into the files folder.
         const std::string home = manager->HomeDirectory();
