@@ -16,6 +16,7 @@
 #include "reports/CashflowGridModel.h"
 #include "reports/dmQuenHTMLReporter.h"
 #include "reports/frHTMLViewer.h"
+#include "sensitivity/fmSensitivityViewer.h"
 #include "scheme/QuenScheme.h"
 
 using namespace quentiva;
@@ -202,6 +203,20 @@ private Q_SLOTS:
         Q_UNUSED(gridBefore);
     }
 
+    void aFontNameOutsideTheSafeCharactersIsRefused() {
+        TShell shell;
+        shell.Load(Examples + "/TestData.qvd");
+        TRecorder rec;
+        THTMLViewerFrame viewer(*shell.Manager, shell.Prompts, nullptr, rec.Environment());
+        viewer.SetScheme(&shell.Scheme());
+        viewer.SelectReport(TdmdHTMLReporter::riSummary);
+        QVERIFY(!viewer.ApplyFont(0, "Evil;} body{x", 9));
+        QCOMPARE(shell.Prompts.Errors.size(), std::size_t{1});
+        QVERIFY(viewer.ApplyFont(0, "DejaVu Serif", 11));
+        // The summary is redrawn in the new body font at once.
+        QVERIFY(viewer.Viewer()->toHtml().contains("DejaVu Serif"));
+    }
+
     void gridPagesAndScale() {
         TShell shell;
         shell.Load(Examples + "/TestData.qvd");
@@ -268,6 +283,23 @@ private Q_SLOTS:
             QCOMPARE(args.filter("--attach").size(), 2);
             QVERIFY(args.filter(QRegularExpression("Appraisal\\.pdf$")).size() == 1);
             QVERIFY(args.filter(QRegularExpression("Cashflow\\.pdf$")).size() == 1);
+        }
+        {
+            // After a valid sensitivity run its table goes too.
+            TStubMail mail(0);
+            TRecorder rec;
+            TSensitivityViewerForm sensitivity(shell.Manager.get(), shell.Prompts);
+            sensitivity.SetIncludeSecondItem(false);
+            sensitivity.SetResultsEitherSide(1);
+            sensitivity.BuildAnalysis();
+            QVERIFY(sensitivity.ValidAnalysisCarriedOut());
+            shell.Prompts.Script.QueueFile(chosen);
+            THTMLViewerFrame::BuildReportsAndEmailAsPDF(*shell.Manager, shell.Prompts, &sensitivity,
+                                                        rec.Environment());
+            const QStringList args = mail.Arguments();
+            QCOMPARE(args.filter("--attach").size(), 3);
+            QVERIFY(args.filter(QRegularExpression("Sensitivity\\.pdf$")).size() == 1);
+            QVERIFY(!args.contains("UNREADABLE"));
         }
         {
             TStubMail mail(3);
