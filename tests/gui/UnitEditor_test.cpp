@@ -259,6 +259,29 @@ private Q_SLOTS:
         QCOMPARE(SchemeText(shell.Scheme()), before);
     }
 
+    void inTheGridEnterPostsAndEscapeCancels() {
+        TUnitFixture f;
+        QApplication::setActiveWindow(&f.Frame);
+        const QModelIndex cell = f.Frame.SalesModel()->index(0, f.Frame.SalesModel()->ColumnOf(TSaleField::Description));
+        auto typeInCell = [&](const QString& text, Qt::Key key) {
+            f.Frame.grSales->setFocus();
+            f.Frame.grSales->setCurrentIndex(cell);
+            f.Frame.grSales->edit(cell);
+            auto* editor = qobject_cast<QLineEdit*>(f.Frame.grSales->indexWidget(cell));
+            if (editor == nullptr) editor = f.Frame.grSales->findChild<QLineEdit*>();
+            QVERIFY(editor != nullptr);
+            editor->setText(text);
+            QTest::keyClick(editor, key);
+            QCoreApplication::processEvents();
+            QCoreApplication::processEvents();  // the delegate commits, then the panel stores
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the closed editor goes
+        };
+        typeInCell("Cancelled", Qt::Key_Escape);
+        QCOMPARE(f.Unit().UnitSalesManager().GetUnitSale(0).Description(), std::string("Sale"));
+        typeInCell("Posted", Qt::Key_Return);
+        QCOMPARE(f.Unit().UnitSalesManager().GetUnitSale(0).Description(), std::string("Posted"));
+    }
+
     void setAllUnitsAsksAndAppliesTheSalePeriod() {
         TUnitFixture f;
         f.Frame.spSalesDuration->setValue(7);

@@ -93,7 +93,7 @@ TQuenUnitFrame::TQuenUnitFrame(TQuenManager& manager, IQuenGuiPrompts& prompts, 
     auto* other = new QWidget(pcPages);
     pcPages->addTab(other, QStringLiteral("Other"));
 
-    auto zeb = [this](QWidget* parent, const char* name, const QString& caption, TDataType type, int decimals) {
+    auto zeb = [](QWidget* parent, const char* name, const QString& caption, TDataType type, int decimals) {
         auto* edit = new TZEBrzEdit(parent, type, decimals);
         edit->setObjectName(name);
         edit->SetCaption(caption);
