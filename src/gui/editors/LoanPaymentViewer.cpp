@@ -1,6 +1,8 @@
 #include "editors/LoanPaymentViewer.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
+#include <algorithm>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -136,6 +138,13 @@ TLoanPaymentViewerForm::TLoanPaymentViewerForm(QWidget* parent) : QDialog(parent
 
 void TLoanPaymentViewerForm::SetScheme(const TQuenScheme* scheme) {
     fModel->SetScheme(scheme);
+    // Every month column as wide as the widest figure, so that no amount is cut.
+    const QFontMetrics metrics(sgLoans->font());
+    int widest = metrics.horizontalAdvance(QStringLiteral("M0000"));
+    for (int column = 1; column < fModel->columnCount(); ++column)
+        for (int row = 0; row < fModel->rowCount(); ++row)
+            widest = std::max(widest, metrics.horizontalAdvance(fModel->index(row, column).data().toString()));
+    sgLoans->horizontalHeader()->setDefaultSectionSize(widest + 16);
     sgLoans->resizeColumnToContents(0);
 }
 
