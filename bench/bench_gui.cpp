@@ -8,7 +8,9 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QScrollBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +21,8 @@
 #include "BenchSupport.h"
 #include "app/dmQuen.h"
 #include "scheme/QuenScheme.h"
+#include "reports/CashflowGridModel.h"
+#include "reports/frHTMLViewer.h"
 #include "shell/GuiPrompts.h"
 #include "shell/MainWindow.h"
 #include "shell/SummaryPanel.h"
@@ -117,6 +121,51 @@ void BM_OpenGeneratedScheme(benchmark::State& state) {
     state.SetLabel(SizeLabel(shape));
 }
 BENCHMARK(BM_OpenGeneratedScheme)->Unit(benchmark::kMillisecond)->Apply(Repeated);
+
+// The reports window's cashflow grid on a 2,400-month scheme: filled (read, measured,
+// laid out and painted once), and repainted after a page's scroll across.
+struct TGridBench {
+    TQuietPrompts Prompts;
+    TQuenManager Manager{Prompts};
+    std::unique_ptr<gui::THTMLViewerFrame> Viewer;
+    explicit TGridBench(const TSchemeShape& shape) {
+        Manager.LoadFile(SchemeFile(shape), false);
+        Viewer = std::make_unique<gui::THTMLViewerFrame>(Manager, Prompts, nullptr);
+        Viewer->resize(1200, 800);
+        Viewer->show();
+        Viewer->SetScheme(&Manager.Scheme());
+    }
+};
+
+void BM_CashflowGridFill(benchmark::State& state) {
+    const TSchemeShape shape{20, 2400};
+    TGridBench bench(shape);
+    for (auto _ : state) {
+        bench.Viewer->SetView(gui::THTMLViewerFrame::vStandard);
+        bench.Viewer->GridModel().Clear();
+        bench.Viewer->SetView(gui::THTMLViewerFrame::vCashflow);
+        benchmark::DoNotOptimize(bench.Viewer->Grid()->viewport()->grab());
+    }
+    if (bench.Viewer->GridModel().columnCount() < 2400) state.SkipWithError("the grid holds fewer months");
+    state.SetLabel(SizeLabel(shape));
+}
+BENCHMARK(BM_CashflowGridFill)->Unit(benchmark::kMillisecond)->Apply(Repeated);
+
+void BM_CashflowGridPageScroll(benchmark::State& state) {
+    const TSchemeShape shape{20, 2400};
+    TGridBench bench(shape);
+    bench.Viewer->SetView(gui::THTMLViewerFrame::vCashflow);
+    QScrollBar* across = bench.Viewer->Grid()->horizontalScrollBar();
+    for (auto _ : state) {
+        const int next = across->value() + across->pageStep();
+        across->setValue(next > across->maximum() ? 0 : next);
+        // Drawn into a picture: the off-screen platform has no screen to wait for.
+        benchmark::DoNotOptimize(bench.Viewer->Grid()->viewport()->grab());
+    }
+    if (across->maximum() <= 0) state.SkipWithError("the grid does not scroll");
+    state.SetLabel(SizeLabel(shape));
+}
+BENCHMARK(BM_CashflowGridPageScroll)->Unit(benchmark::kMillisecond)->Apply(Repeated);
 
 }  // namespace
 }  // namespace quentiva

@@ -44,6 +44,9 @@ void TCashflowGridModel::Fill(TQuenScheme& scheme, const QFont& font) {
     for (std::size_t c = 0; c < fFields.size(); ++c)
         fWidths[c] = bold.horizontalAdvance(QString::fromStdString(fTable.Fields(fFields[c]).DisplayLabel()));
     fDescriptionWidth = 0;
+    // Figures are set in digits of one width, so each column is measured by its
+    // longest text (plain and bold), not by every cell.
+    std::vector<QString> longestPlain(fFields.size()), longestBold(fFields.size());
     for (int r = 0; r < rows; ++r) {
         const bool heading = displayIndex >= 0 && fTable.CellText(r, displayIndex) != "" &&
                              std::atoi(fTable.CellText(r, displayIndex).c_str()) > 0;
@@ -53,13 +56,17 @@ void TCashflowGridModel::Fill(TQuenScheme& scheme, const QFont& font) {
         fDescriptionWidth = std::max(fDescriptionWidth, m.horizontalAdvance(fDescriptions.back()));
         std::vector<QString> texts;
         texts.reserve(fFields.size());
+        std::vector<QString>& longest = heading ? longestBold : longestPlain;
         for (std::size_t c = 0; c < fFields.size(); ++c) {
             const TQuenField& field = fTable.Fields(fFields[c]);
             texts.push_back(QString::fromStdString(field.ValueDisplayText(fTable.CellValue(r, fFields[c]))));
-            fWidths[c] = std::max(fWidths[c], m.horizontalAdvance(texts.back()));
+            if (texts.back().size() > longest[c].size()) longest[c] = texts.back();
         }
         fTexts.push_back(std::move(texts));
     }
+    for (std::size_t c = 0; c < fFields.size(); ++c)
+        fWidths[c] = std::max({fWidths[c], plain.horizontalAdvance(longestPlain[c]),
+                               bold.horizontalAdvance(longestBold[c])});
     for (int& w : fWidths) w += 5 + 8;
     fDescriptionWidth += 5 + 8;
     fFilled = true;
