@@ -35,8 +35,9 @@ namespace {
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
-// More months than this and the month axis shows no labels and the lines no markers.
-constexpr int MaxLabelledMonths = 48;
+// Up to this many months every bar has its own label; beyond it the month axis labels
+// every few months, so that labels never shrink to "..." in a narrow chart.
+constexpr int MaxLabelledMonths = 12;
 // More timeline rows than this and each unit gets one label for its two rows.
 constexpr int MaxLabelledRows = 12;
 // More than this and the timeline's rows have no labels.

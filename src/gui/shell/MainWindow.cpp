@@ -62,7 +62,7 @@ using A = TQuenAction;
 constexpr const char* RemoteAssistanceQuestion =
     "This will allow ZEB Support Staff to access your PC and view your desktop. You should close any sensitive "
     "documents. To enable Remote Support, please press OK below. Otherwise press CANCEL.";
-constexpr QSize DefaultWindowSize(1280, 860);
+constexpr QSize DefaultWindowSize(1440, 900);
 
 QPushButton* SideButton(const QString& text, QWidget* parent) {
     auto* button = new QPushButton(text, parent);
@@ -134,15 +134,24 @@ TQuenMainForm::TQuenMainForm(TQuenManager& manager, IQuenGuiPrompts& prompts, TM
     upper->setStretchFactor(0, 0);
     upper->setStretchFactor(1, 1);
     upper->setSizes({330, 700});
+    // Unit and cost names stay readable beside the editor.
+    fTree->setMinimumWidth(240);
 
     // The lower half: the summary with the chart pages, and the developer tab.
     pcMainTabs = new QTabWidget(this);
     pcMainTabs->setObjectName("pcMainTabs");
     auto* summaryTab = new QWidget(pcMainTabs);
     auto* summaryLayout = new QHBoxLayout(summaryTab);
-    fSummary = new TSummaryPanel(manager, prompts, summaryTab);
-    summaryLayout->addWidget(fSummary, 0);
-    summaryLayout->addWidget(BuildChartPages(), 1);
+    // Summary and charts share the width through a splitter: the figures keep what
+    // they need, the chart takes the rest, and the user can move the border.
+    auto* summaryAndCharts = new QSplitter(Qt::Horizontal, summaryTab);
+    fSummary = new TSummaryPanel(manager, prompts, summaryAndCharts);
+    summaryAndCharts->addWidget(fSummary);
+    summaryAndCharts->addWidget(BuildChartPages());
+    summaryAndCharts->setStretchFactor(0, 0);
+    summaryAndCharts->setStretchFactor(1, 1);
+    summaryAndCharts->setChildrenCollapsible(false);
+    summaryLayout->addWidget(summaryAndCharts, 1);
     pcMainTabs->addTab(summaryTab, QStringLiteral("Summary"));
     if (fOptions.Developer) {
         fDeveloperTab = new QWidget(pcMainTabs);

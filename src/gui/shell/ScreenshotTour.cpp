@@ -172,7 +172,7 @@ int RunScreenshotTour(const QString& folder, const QString& examplesFolder) {
         TQuenMainForm window(*manager, prompts, options);
         prompts.SetParentWidget(&window);
         window.show();
-        window.resize(1280, 860);
+        window.resize(1440, 900);
         window.StartUp();
 
         for (const QString& scheme : schemes) {
