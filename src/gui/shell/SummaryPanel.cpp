@@ -1,6 +1,9 @@
 #include "shell/SummaryPanel.h"
 
 #include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -9,6 +12,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "analysis/ExplainDialog.h"
 #include "app/dmQuen.h"
 #include "components/QuenUnitManager.h"
 #include "ledger/QuenCashflow.h"
@@ -135,6 +139,28 @@ TSummaryPanel::TSummaryPanel(TQuenManager& manager, IQuenGuiPrompts& prompts, QW
     grid->setRowStretch(8, 1);
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
 
+    // Each figure opens its explanation: "Explain..." on its menu, or a double click
+    // where the field is read-only.
+    for (auto [edit, key] : {std::pair{edTotalTime, "TotalNumberOfMonths"},
+                             std::pair{edBuildCosts, "cptBuild"},
+                             std::pair{edFinanceCosts, "FinanceCosts"}, std::pair{edSalesFees, "cptSaleCosts"},
+                             std::pair{edDevCosts, "DevCostsExcludingSite"}, std::pair{edSiteValue, "SiteValue"},
+                             std::pair{edProfit, "ProfitPercentage"}, std::pair{edProfitAmount, "ProfitAmount"},
+                             std::pair{edIRR, "IRR"}, std::pair{edGrossValue, "GrossValue"},
+                             std::pair{edNetValue, "NetValue"}, std::pair{edDCFRate, "DCFRate"},
+                             std::pair{edDCFValue, "DCF"}}) {
+        edit->setProperty("figureKey", QString::fromLatin1(key));
+        edit->setContextMenuPolicy(Qt::CustomContextMenu);
+        edit->installEventFilter(this);
+        connect(edit, &QWidget::customContextMenuRequested, this, [this, edit = edit](const QPoint& at) {
+            QMenu* menu = edit->createStandardContextMenu();
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            menu->addSeparator();
+            menu->addAction(QStringLiteral("Explain..."), this, [this, edit] { ExplainField(edit); });
+            menu->popup(edit->mapToGlobal(at));
+        });
+    }
+
     connect(cbImmediateRecalculations, &QCheckBox::toggled, this,
             [this](bool checked) { fManager.SetImmediateCalculations(checked); });
     connect(rbSiteValue, &QRadioButton::clicked, this, [this] { ResidualChoiceClicked(); });
@@ -238,6 +264,28 @@ void TSummaryPanel::ResidualChoiceClicked() {
     if (fUpdatingFrame) return;
     ShowResidualChoice();
     ApplySummaryInputs();
+}
+
+bool TSummaryPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        auto* edit = qobject_cast<TZEBrzEdit*>(watched);
+        if (edit != nullptr && edit->isReadOnly() && edit->property("figureKey").isValid()) {
+            ExplainField(edit);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+TExplainDialog* TSummaryPanel::ExplainField(QWidget* field) {
+    const std::string key = field->property("figureKey").toString().toStdString();
+    if (key.empty()) return nullptr;
+    TExplainDialog* dialog = nullptr;
+    Guarded(fPrompts, [&] { dialog = new TExplainDialog(fManager.Scheme(), key, window()); });
+    if (dialog == nullptr) return nullptr;
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+    return dialog;
 }
 
 }  // namespace quentiva::gui

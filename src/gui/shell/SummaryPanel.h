@@ -19,6 +19,7 @@ class TQuenManager;
 namespace quentiva::gui {
 
 class IQuenGuiPrompts;
+class TExplainDialog;
 class TZEBrzEdit;
 
 // The colour of the saved-status text: sky blue, turning yellow after more than 5 and
@@ -44,6 +45,10 @@ public:
 
     // The saved status and warnings the refresh keeps up to date (shown elsewhere).
     void SetStatusWidgets(QLabel* savedStatus, QWidget* warningsPanel, QPlainTextEdit* warnings);
+
+    // Opens the explanation of the figure the field shows (null when it shows none or
+    // the figure cannot be explained; the error has then been shown).
+    TExplainDialog* ExplainField(QWidget* field);
 
     TZEBrzEdit* edStartDate;
     TZEBrzEdit* edEndDate;
@@ -71,6 +76,9 @@ public:
 Q_SIGNALS:
     // The inputs were applied (the window reloads its recent-files list).
     void inputsApplied();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void ResidualChoiceClicked();
