@@ -6,9 +6,11 @@
 #include <QFile>
 #include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
+#include <algorithm>
 #include <cstdlib>
 
 #include "GuiTestMain.h"
@@ -127,6 +129,40 @@ private Q_SLOTS:
             QCOMPARE(lines[2].trimmed(), QString(headings[p - 1]));
         }
         QVERIFY(Run("pdftotext", {rec.PrintFile, "-"}).contains("Site <b>&\""));
+    }
+
+    void printCurrentAsksForAPrinterAndKeepsTwentyMillimetreMargins() {
+        TShell shell;
+        shell.Load(Examples + "/TestData.qvd");
+        QTemporaryDir dir;
+        TRecorder rec;
+        rec.DefaultPrinter = true;
+        rec.PrintFile = dir.filePath("current.pdf");
+        THTMLViewerFrame viewer(*shell.Manager, shell.Prompts, nullptr, rec.Environment());
+        viewer.SetScheme(&shell.Scheme());
+        viewer.PrintCurrent();
+        QCOMPARE(rec.PrintDialogs, 1);
+        QVERIFY(shell.Prompts.Errors.empty());
+        QVERIFY(Pages(rec.PrintFile) >= 1);
+        // Every word of every page lies inside 20 mm (56.7 pt) of the A4 page's edges.
+        const QString boxes = Run("pdftotext", {"-bbox", rec.PrintFile, "-"});
+        QRegularExpression word(R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)")re");
+        double left = 1e9, top = 1e9, right = 0, bottom = 0;
+        int words = 0;
+        for (auto it = word.globalMatch(boxes); it.hasNext(); ++words) {
+            const auto m = it.next();
+            left = std::min(left, m.captured(1).toDouble());
+            top = std::min(top, m.captured(2).toDouble());
+            right = std::max(right, m.captured(3).toDouble());
+            bottom = std::max(bottom, m.captured(4).toDouble());
+        }
+        QVERIFY(words > 20);
+        const QString where = QStringLiteral("%1 %2 %3 %4").arg(left).arg(top).arg(right).arg(bottom);
+        QVERIFY2(left >= 56 && top >= 56, qPrintable(where));
+        QVERIFY2(right <= 595 - 56 && bottom <= 842 - 56, qPrintable(where));
+        // Only those margins (no second margin inside them), and the text fills the width.
+        QVERIFY2(left < 66 && top < 66, qPrintable(where));
+        QVERIFY2(right - left > 420, qPrintable(where));
     }
 
     void titlePageTextsAppearLiterally() {

@@ -680,7 +680,15 @@ void THTMLViewerFrame::PrintCurrent() {
         }
         printer.setPageMargins(QMarginsF(20, 20, 20, 20), QPageLayout::Millimeter);
         if (!fEnv.PrintDialog(printer)) return;
-        if (fShown) fShown->print(&printer);
+        // The shown document has lost its pages to the viewer's width (printing it would
+        // add another 2 cm inside the printer's margins): print the report laid out anew,
+        // its pages given the proportions of the printer's so that it scales evenly.
+        auto doc = MakeDocument(fLastReportIndex == ReportRoot ? std::vector<int>{}
+                                                               : std::vector<int>{fLastReportIndex});
+        const QRectF area = printer.pageRect(QPrinter::DevicePixel);
+        const double width = doc->pageSize().width();
+        if (area.width() > 0) doc->setPageSize(QSizeF(width, width * area.height() / area.width()));
+        doc->print(&printer);
     });
 }
 
