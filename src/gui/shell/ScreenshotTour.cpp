@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "analysis/ExplainDialog.h"
 #include "app/dmQuen.h"
 #include "components/QuenCostGroup.h"
 #include "components/QuenUnit.h"
@@ -228,6 +229,12 @@ int RunScreenshotTour(const QString& folder, const QString& examplesFolder) {
             viewer.SetScheme(&manager->Scheme());
             viewer.show();
             tour.Shoot(&viewer, "loan-payment-viewer");
+        }
+        {
+            // The explanation of the build costs, as the summary's menu opens it.
+            TExplainDialog explain(manager->Scheme(), "cptBuild", &window);
+            explain.show();
+            tour.Shoot(&explain, "explain-figure");
         }
 
         // Saved files: the samples saved into the files folder.
