@@ -2,6 +2,7 @@
 // (each after the first on a new page), texts with markup characters shown literally,
 // the reports following recalculations and loads, the cashflow grid and its pages,
 // and the reports handed to the mail program.
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QPrinter>
@@ -208,6 +209,22 @@ private Q_SLOTS:
         QFile f(QString::fromStdString(rtf));
         QVERIFY(f.open(QIODevice::ReadOnly));
         QVERIFY(f.read(6) == "{\\rtf1");
+
+        // The OpenDocument choice of the Word menu: a zip whose first entry names the type.
+        QAction* odtItem = nullptr;
+        for (QAction* a : viewer.findChildren<QAction*>())
+            if (a->text() == "Export current report only (ODT)...") odtItem = a;
+        QVERIFY(odtItem);
+        odtItem->trigger();
+        QVERIFY(shell.Prompts.Errors.empty());
+        QVERIFY(QString::fromStdString(rec.Opened.back()).endsWith(".odt"));
+        QFile odt(QString::fromStdString(rec.Opened.back()));
+        QVERIFY(odt.open(QIODevice::ReadOnly));
+        const QByteArray head = odt.read(200);
+        QVERIFY(head.startsWith("PK"));
+        QCOMPARE(head.mid(30, 8), QByteArray("mimetype"));
+        QCOMPARE(head.mid(38, 39), QByteArray("application/vnd.oasis.opendocument.text"));
+        QVERIFY(Run("unzip", {"-p", odt.fileName(), "content.xml"}).contains("Residual"));
     }
 
     void reportsAndGridFollowRecalculationsAndLoads() {

@@ -210,6 +210,12 @@ void THTMLViewerFrame::BuildControls() {
                                [this] { Guard([this] { ExportWord(true); }); });
     btnWord->menu()->addAction(QStringLiteral("Export current report only..."),
                                [this] { Guard([this] { ExportWord(false); }); });
+    // Word reads RTF everywhere; OpenDocument text keeps tables and pictures better.
+    btnWord->menu()->addSeparator();
+    btnWord->menu()->addAction(QStringLiteral("Export all selected reports to Word (ODT)..."),
+                               [this] { Guard([this] { ExportWord(true, true); }); });
+    btnWord->menu()->addAction(QStringLiteral("Export current report only (ODT)..."),
+                               [this] { Guard([this] { ExportWord(false, true); }); });
     QToolButton* btnPdf = dropDown(QStringLiteral("PDF"));
     fExportAllPdf = btnPdf->menu()->addAction(QStringLiteral("Export all selected reports to PDF..."),
                                               [this] { Guard([this] { ExportPdf(true); }); });
