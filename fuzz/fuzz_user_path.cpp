@@ -20,9 +20,10 @@
 
 namespace {
 
-// One folder for the whole run, removed at exit.
+// One folder for the whole run, removed at exit. The name lives on the heap for the
+// whole process: the exit handler runs after static objects are destroyed.
 const std::string& Folder() {
-    static const std::string folder = [] {
+    static const std::string& folder = *new std::string([] {
         std::string pattern = (std::filesystem::temp_directory_path() / "quentiva-fuzz-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) std::abort();
         std::atexit([] {
@@ -30,7 +31,7 @@ const std::string& Folder() {
             std::filesystem::remove_all(Folder(), ec);
         });
         return pattern + "/";
-    }();
+    }());
     return folder;
 }
 
