@@ -1,10 +1,16 @@
 // The explanation of the summary's figures, opened from the main window.
 #include <QComboBox>
+#include <QLabel>
+#include <QTableWidget>
 #include <QTest>
 #include <QTreeWidget>
 #include <cmath>
 
 #include "GuiTestMain.h"
+#include "support/TempFolder.h"
+#include "analysis/CompareWindow.h"
+#include "components/QuenUnit.h"
+#include "components/QuenUnitManager.h"
 #include "ShellFixture.h"
 #include "analysis/ExplainDialog.h"
 #include "ledger/QuenCashflow.h"
@@ -88,6 +94,73 @@ private Q_SLOTS:
                  std::llround(shell.Scheme().UnitManager().GetTotalGrossValue() * 100));
         QVERIFY(dialog->MonthSelector() == nullptr);
         delete dialog;
+    }
+
+    void compareWithItselfShowsNoDifferences() {
+        TShell shell;
+        shell.Load(TestData);
+        shell.Prompts.Script.QueueFile(TestData);
+        gui::TCompareWindow* window =
+            gui::CompareWithFile(shell.Scheme(), shell.Manager->CurrentFileName(), shell.Prompts, shell.Window.get());
+        QVERIFY(window != nullptr);
+        const TSchemeComparison& c = window->Comparison();
+        QVERIFY(!c.Figures.empty());
+        for (const auto& f : c.Figures) QVERIFY2(std::llround(f.Difference * 100) == 0, f.Key.c_str());
+        QVERIFY(c.Changes.empty());
+        QCOMPARE(window->Inputs()->rowCount(), 0);
+        QCOMPARE(window->Figures()->rowCount(), static_cast<int>(c.Figures.size()));
+        QVERIFY(window->CurrencyBanner()->isHidden());
+        delete window;
+    }
+
+    void compareListsTheOneChangedBuildCost() {
+        TTempFolder folder;
+        const std::string changed = folder.File("Changed.qvd");
+        double oldRate = 0;
+        {
+            TQuenScheme scheme;
+            scheme.LoadFromFile(TestData);
+            TQuenUnit& unit = scheme.UnitManager().GetUnit(0);
+            oldRate = unit.BuildRate();
+            unit.SetBuildRate(oldRate + 10);
+            scheme.SaveToFile(changed);
+        }
+        TShell shell;
+        shell.Load(TestData);
+        const std::vector<std::string> before = shell.Scheme().SaveToLines();
+        const std::string unitName = UniqueUnitNames(shell.Scheme()).front();
+        shell.Prompts.Script.QueueFile(changed);
+        gui::TCompareWindow* window = gui::CompareWithFile(shell.Scheme(), "", shell.Prompts, shell.Window.get());
+        QVERIFY(window != nullptr);
+        const TSchemeComparison& c = window->Comparison();
+        QCOMPARE(c.Changes.size(), std::size_t{1});
+        QCOMPARE(c.Changes[0].Object, "Unit " + unitName);
+        QCOMPARE(window->Inputs()->rowCount(), 1);
+        QCOMPARE(window->Inputs()->item(0, 1)->text(), QString::fromStdString(c.Changes[0].Property));
+        // The bridge's steps take A's result to B's.
+        double steps = 0;
+        for (const auto& step : c.Bridge) steps += step.Amount;
+        QCOMPARE(std::llround((c.BridgeFrom + steps) * 100), std::llround(c.BridgeTo * 100));
+        QVERIFY(std::llround((c.BridgeTo - c.BridgeFrom) * 100) != 0);
+        QCOMPARE(shell.Scheme().SaveToLines(), before);
+        delete window;
+    }
+
+    void unreadableFileOpensNothingAndLeavesTheSchemeAlone() {
+        TTempFolder folder;
+        const std::string bad = folder.File("Broken.qvd");
+        WriteWholeFile(bad, "this is not a scheme\n\x01\x02");
+        TShell shell;
+        shell.Load(TestData);
+        const std::vector<std::string> before = shell.Scheme().SaveToLines();
+        for (const std::string& file : {bad, folder.File("Missing.qvd")}) {
+            shell.Prompts.Errors.clear();
+            shell.Prompts.Script.QueueFile(file);
+            QVERIFY(gui::CompareWithFile(shell.Scheme(), "", shell.Prompts, shell.Window.get()) == nullptr);
+            QCOMPARE(shell.Prompts.Errors.size(), std::size_t{1});
+            QVERIFY(shell.Window->findChild<gui::TCompareWindow*>() == nullptr);
+            QCOMPARE(shell.Scheme().SaveToLines(), before);
+        }
     }
 };
 

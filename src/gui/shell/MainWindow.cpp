@@ -26,6 +26,7 @@
 #include <filesystem>
 #include <tuple>
 
+#include "analysis/CompareWindow.h"
 #include "app/DesktopHandOver.h"
 #include "charts/ChartFrames.h"
 #include "app/dmQuen.h"
@@ -339,6 +340,10 @@ void TQuenMainForm::BuildMenus() {
     file->addAction(fActions->Action(A::actLoadScheme));
     file->addAction(fActions->Action(A::actSaveScheme));
     file->addAction(fActions->Action(A::actMakeCurrentDataDefault));
+    QAction* compare = file->addAction(QStringLiteral("Compare with..."));
+    compare->setObjectName("actCompareWith");
+    connect(compare, &QAction::triggered, this,
+            [this] { CompareWithFile(fManager.Scheme(), fManager.CurrentFileName(), fPrompts, this); });
     file->addSeparator();
     QAction* close = file->addAction(QStringLiteral("Close"));
     close->setShortcut(QKeySequence::Quit);

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "analysis/CompareWindow.h"
 #include "analysis/ExplainDialog.h"
 #include "app/dmQuen.h"
 #include "components/QuenCostGroup.h"
@@ -235,6 +236,16 @@ int RunScreenshotTour(const QString& folder, const QString& examplesFolder) {
             TExplainDialog explain(manager->Scheme(), "cptBuild", &window);
             explain.show();
             tour.Shoot(&explain, "explain-figure");
+        }
+        {
+            // The open scheme compared with another sample (itself when there is no other).
+            QString other = worked;
+            for (const QString& scheme : schemes)
+                if (scheme != worked && scheme.endsWith(QStringLiteral(".qvd"))) other = scheme;
+            TCompareWindow compare(manager->Scheme(), manager->CurrentFileName(),
+                                   QDir(examples).filePath(other).toStdString(), &window);
+            compare.show();
+            tour.Shoot(&compare, "compare-schemes");
         }
 
         // Saved files: the samples saved into the files folder.
