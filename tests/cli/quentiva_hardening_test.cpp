@@ -14,63 +14,20 @@
 #include <string>
 #include <vector>
 
+#include "support/CliTool.h"
 #include "support/TempFolder.h"
-
-extern char** environ;
 
 namespace quentiva {
 namespace {
 
 using testing::ReadWholeFile;
+using testing::RunTool;
+using testing::TRun;
 using testing::TTempFolder;
 using testing::WriteWholeFile;
 
 const std::string Cli = QUENTIVA_CLI_PATH;
 const std::string TestData = std::string(QUENTIVA_EXAMPLES_DIR) + "/TestData.qvd";
-
-struct TRun {
-    int Code = -1;
-    std::string Out;
-    std::string Err;
-};
-
-// Runs the tool under the C locale (en_GB figures), its output caught in files.
-TRun RunTool(const std::vector<std::string>& args) {
-    const TTempFolder folder;
-    const std::string outFile = folder.File("stdout"), errFile = folder.File("stderr");
-    std::vector<std::string> argvText{Cli};
-    argvText.insert(argvText.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : argvText) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> envText;
-    for (char** e = environ; *e != nullptr; ++e) {
-        const std::string entry = *e;
-        if (entry.rfind("LC_", 0) == 0 || entry.rfind("LANG", 0) == 0) continue;
-        envText.push_back(entry);
-    }
-    envText.emplace_back("LC_ALL=C");
-    std::vector<char*> envp;
-    for (auto& e : envText) envp.push_back(e.data());
-    envp.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, Cli.c_str(), &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) throw std::runtime_error("cannot start " + Cli);
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid) throw std::runtime_error("waitpid failed");
-    TRun run;
-    run.Code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    run.Out = ReadWholeFile(outFile);
-    run.Err = ReadWholeFile(errFile);
-    return run;
-}
 
 // The example file with the lines that start with each given name replaced.
 std::string ExampleWith(const std::vector<std::pair<std::string, std::string>>& lines) {

@@ -24,11 +24,10 @@
 
 #include "foundation/DateTimeUtils.h"
 #include "scheme/QuenScheme.h"
+#include "support/CliTool.h"
 #include "support/FormatSettingsScope.h"
 #include "support/SchemeGenerator.h"
 #include "support/TempFolder.h"
-
-extern char** environ;
 
 namespace quentiva {
 namespace {
@@ -55,8 +54,6 @@ constexpr TExample AllExamples[] = {
     {"LeaseholdLetUnits.qvd", "LeaseholdLetUnits"},
 };
 
-// The environment the runs set themselves.
-constexpr const char* ReplacedVariables[] = {"LC_", "LANG=", "LANGUAGE=", "QUENTIVA_CONFIG_HOME=", "QUENTIVA_HOME="};
 
 // The file to report on: the example itself, or for the template (which has no start
 // date, so takes today's) a copy starting on 1 January 2024, so that its reports keep.
@@ -71,53 +68,15 @@ std::string ExampleInput(const TExample& example, const TTempFolder& folder) {
     return copy;
 }
 
-struct TRun {
-    int Code = -1;
-    std::string Out;
-    std::string Err;
-};
+using testing::TRun;
 
 // Runs a program under the C locale with the settings and home folders given (both
 // empty and never made unless a test fills them), the output in files.
 TRun RunProgram(const std::string& program, const std::vector<std::string>& args, const std::string& settingsFolder,
-         const std::string& homeFolder) {
-    TTempFolder folder;
-    const std::string outFile = folder.File("stdout"), errFile = folder.File("stderr");
-    std::vector<std::string> argvText{program};
-    argvText.insert(argvText.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : argvText) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> envText;
-    for (char** e = environ; *e != nullptr; ++e) {
-        const std::string entry = *e;
-        const bool replaced = std::any_of(std::begin(ReplacedVariables), std::end(ReplacedVariables),
-                                          [&entry](const char* name) { return entry.rfind(name, 0) == 0; });
-        if (!replaced) envText.push_back(entry);
-    }
-    envText.emplace_back("LC_ALL=C");
-    envText.push_back("QUENTIVA_CONFIG_HOME=" + settingsFolder);
-    envText.push_back("QUENTIVA_HOME=" + homeFolder);
-    std::vector<char*> envp;
-    for (auto& e : envText) envp.push_back(e.data());
-    envp.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) throw std::runtime_error("cannot start " + program);
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid) throw std::runtime_error("waitpid failed");
-    TRun run;
-    run.Code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    run.Out = ReadWholeFile(outFile);
-    run.Err = ReadWholeFile(errFile);
-    return run;
+                const std::string& homeFolder) {
+    std::vector<std::string> command{program};
+    command.insert(command.end(), args.begin(), args.end());
+    return testing::RunProgram(command, {"QUENTIVA_CONFIG_HOME=" + settingsFolder, "QUENTIVA_HOME=" + homeFolder});
 }
 
 // The tool with a settings folder and a home folder that do not exist.

@@ -20,11 +20,10 @@
 #include "foundation/AppFolders.h"
 #include "foundation/NumberFormat.h"
 #include "scheme/QuenScheme.h"
+#include "support/CliTool.h"
 #include "support/FormatSettingsScope.h"
 #include "support/SchemeGenerator.h"
 #include "support/TempFolder.h"
-
-extern char** environ;
 
 namespace quentiva {
 namespace {
@@ -36,63 +35,16 @@ using testing::WriteWholeFile;
 const std::string Cli = QUENTIVA_CLI_PATH;
 const std::string WorkedExample = std::string(QUENTIVA_EXAMPLES_DIR) + "/WorkedExample.qvd";
 
-struct TRun {
-    int Code = -1;
-    std::string Out;
-    std::string Err;
-};
+using testing::TRun;
 
 // Runs a program with the output in files. The environment is the test's, under the C
 // locale, with an empty settings and home folder, and changed by `env` ("NAME=value"
 // sets, "NAME" alone removes).
 TRun RunProgram(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
     TTempFolder folder;
-    const std::string outFile = folder.File("stdout"), errFile = folder.File("stderr");
-    std::vector<std::string> argvText = args;
-    std::vector<char*> argv;
-    for (auto& a : argvText) argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    std::map<std::string, std::string> vars;
-    for (char** e = environ; *e != nullptr; ++e) {
-        const std::string entry = *e;
-        const auto eq = entry.find('=');
-        if (eq != std::string::npos) vars[entry.substr(0, eq)] = entry.substr(eq + 1);
-    }
-    for (auto it = vars.begin(); it != vars.end();)
-        it = it->first.rfind("LC_", 0) == 0 || it->first == "LANG" || it->first == "LANGUAGE" ? vars.erase(it) : ++it;
-    vars["LC_ALL"] = "C";
-    vars["QUENTIVA_HOME"] = folder.File("home");
-    vars["QUENTIVA_CONFIG_HOME"] = folder.File("config");
-    for (const std::string& change : env) {
-        const auto eq = change.find('=');
-        if (eq == std::string::npos)
-            vars.erase(change);
-        else
-            vars[change.substr(0, eq)] = change.substr(eq + 1);
-    }
-    std::vector<std::string> envText;
-    for (const auto& [name, value] : vars) envText.push_back(name + "=" + value);
-    std::vector<char*> envp;
-    for (auto& e : envText) envp.push_back(e.data());
-    envp.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    TRun run;
-    if (spawned != 0) return run;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid) return run;
-    run.Code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    run.Out = ReadWholeFile(outFile);
-    run.Err = ReadWholeFile(errFile);
-    return run;
+    std::vector<std::string> changes{"QUENTIVA_HOME=" + folder.File("home"), "QUENTIVA_CONFIG_HOME=" + folder.File("config")};
+    changes.insert(changes.end(), env.begin(), env.end());
+    return testing::RunProgram(args, changes);
 }
 
 TRun Report(std::vector<std::string> args, const std::vector<std::string>& env = {}) {

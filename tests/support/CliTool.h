@@ -1,12 +1,13 @@
 #pragma once
-// Drives the built quentiva command from the end-to-end tests: runs it under the C
-// locale (so en_GB figures) with its output in files, and reads its JSON back.
-// Needs QUENTIVA_CLI_PATH, which the command-line test program defines.
+// Drives the built quentiva command and other programs from the end-to-end tests: runs
+// them under the C locale (so en_GB figures) with their output in files, and reads
+// JSON back. RunTool needs QUENTIVA_CLI_PATH, which the test programs define.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -23,23 +24,36 @@ struct TRun {
     std::string Err;
 };
 
-inline TRun RunTool(const std::vector<std::string>& args) {
-    const std::string cli = QUENTIVA_CLI_PATH;
+// Runs a program (argv[0], looked up on PATH) with no input and its output caught in
+// files, under the C locale (so en_GB figures). `env` changes the rest of the test's
+// environment: "NAME=value" sets a variable, "NAME" alone removes it. A program that
+// cannot be started gives code -1 and says so in Err.
+inline TRun RunProgram(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
     TTempFolder folder;
     const std::string outFile = folder.File("stdout"), errFile = folder.File("stderr");
-    std::vector<std::string> argvText{cli};
-    argvText.insert(argvText.end(), args.begin(), args.end());
+    std::vector<std::string> argvText = args;
     std::vector<char*> argv;
     for (auto& a : argvText) argv.push_back(a.data());
     argv.push_back(nullptr);
 
-    std::vector<std::string> envText;
+    std::map<std::string, std::string> vars;
     for (char** e = environ; *e != nullptr; ++e) {
         const std::string entry = *e;
-        if (entry.rfind("LC_", 0) == 0 || entry.rfind("LANG=", 0) == 0 || entry.rfind("LANGUAGE=", 0) == 0) continue;
-        envText.push_back(entry);
+        const auto eq = entry.find('=');
+        if (eq != std::string::npos) vars[entry.substr(0, eq)] = entry.substr(eq + 1);
     }
-    envText.emplace_back("LC_ALL=C");
+    for (auto it = vars.begin(); it != vars.end();)
+        it = it->first.rfind("LC_", 0) == 0 || it->first == "LANG" || it->first == "LANGUAGE" ? vars.erase(it) : ++it;
+    vars["LC_ALL"] = "C";
+    for (const std::string& change : env) {
+        const auto eq = change.find('=');
+        if (eq == std::string::npos)
+            vars.erase(change);
+        else
+            vars[change.substr(0, eq)] = change.substr(eq + 1);
+    }
+    std::vector<std::string> envText;
+    for (const auto& [name, value] : vars) envText.push_back(name + "=" + value);
     std::vector<char*> envp;
     for (auto& e : envText) envp.push_back(e.data());
     envp.push_back(nullptr);
@@ -50,16 +64,26 @@ inline TRun RunTool(const std::vector<std::string>& args) {
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, cli.c_str(), &actions, nullptr, argv.data(), envp.data());
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) throw std::runtime_error("cannot start " + cli);
+    TRun run;
+    if (spawned != 0) {
+        run.Err = "cannot start " + args.front();
+        return run;
+    }
     int status = 0;
     if (waitpid(pid, &status, 0) != pid) throw std::runtime_error("waitpid failed");
-    TRun run;
     run.Code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     run.Out = ReadWholeFile(outFile);
     run.Err = ReadWholeFile(errFile);
     return run;
+}
+
+// The built quentiva command with these arguments (see RunProgram).
+inline TRun RunTool(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
+    std::vector<std::string> command{QUENTIVA_CLI_PATH};
+    command.insert(command.end(), args.begin(), args.end());
+    return RunProgram(command, env);
 }
 
 // ---------------------------------------------------------------- a small JSON reader
