@@ -18,6 +18,7 @@
 #include "BatchAppraisal.h"
 #include "CliArguments.h"
 #include "CliCommon.h"
+#include "foundation/ErrorMessage.h"
 #include "JsonWriter.h"
 #include "SchemeSource.h"
 #include "TextTable.h"
@@ -60,16 +61,6 @@ struct TRow {
     std::optional<std::string> Error;
 };
 
-std::string MessageOf(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "unknown error";
-    }
-}
-
 // Loads and calculates one file as 'appraise' does, without touching process-wide
 // settings (its currency is read from its lines, not applied), so rows can be made at once.
 TRow AppraiseFile(const std::string& file) {
@@ -86,7 +77,7 @@ TRow AppraiseFile(const std::string& file) {
             try {
                 trial.PopulateFromFile(lines);
             } catch (...) {
-                throw InputError("cannot read " + Quote(file) + ": " + MessageOf(std::current_exception()));
+                throw InputError("cannot read " + Quote(file) + ": " + ErrorMessage(std::current_exception(), "unknown error"));
             }
         }
         TLoadedScheme loaded;
@@ -110,7 +101,7 @@ TRow AppraiseFile(const std::string& file) {
         }
         row.Warnings = WarningsOf(loaded);
     } catch (...) {
-        row.Error = MessageOf(std::current_exception());
+        row.Error = ErrorMessage(std::current_exception(), "unknown error");
         row.Figures.clear();
     }
     return row;

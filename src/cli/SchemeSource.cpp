@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "CliCommon.h"
+#include "foundation/ErrorMessage.h"
 #include "foundation/DateTimeUtils.h"
 #include "foundation/QuentivaError.h"
 #include "storage/SchemeText.h"
@@ -18,16 +19,6 @@ namespace fs = std::filesystem;
 
 std::string CannotRead(const std::string& fileName, const std::string& why) {
     return "cannot read " + Quote(fileName) + ": " + why;
-}
-
-std::string MessageOf(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "unknown error";
-    }
 }
 
 // The desktop's sequence after a load: a build and a full calculation (the update
@@ -66,7 +57,7 @@ TLoadedScheme ReadFile(const std::string& fileName, bool keepCalculationFailure)
         try {
             trial.PopulateFromFile(lines);
         } catch (...) {
-            throw InputError(CannotRead(fileName, MessageOf(std::current_exception())));
+            throw InputError(CannotRead(fileName, ErrorMessage(std::current_exception(), "unknown error")));
         }
     }
     TLoadedScheme loaded;

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "foundation/DateTimeUtils.h"
+#include "foundation/ErrorMessage.h"
 #include "foundation/NumberFormat.h"
 #include "scheme/QuenScheme.h"
 #include "foundation/QuentivaError.h"
@@ -41,14 +42,9 @@ private:
     TQuenScheme& fScheme;
 };
 
-std::string MessageOf(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return e.what()[0] != '\0' ? e.what() : "Unknown error";
-    } catch (...) {
-        return "Unknown error";
-    }
+std::string MessageOf(const std::exception_ptr& error) {
+    const std::string message = ErrorMessage(error, "Unknown error");
+    return message.empty() ? "Unknown error" : message;
 }
 
 void ReportProgress(const TSensitivityProgress& progress, int maximum, int position) {

@@ -27,6 +27,7 @@
 
 #include "app/dmQuen.h"
 #include "components/QuenUnitManager.h"
+#include "foundation/ErrorMessage.h"
 #include "components/QuenUnitSale.h"
 #include "foundation/QuentivaError.h"
 #include "scheme/QuenScheme.h"
@@ -39,16 +40,6 @@ namespace quentiva::gui {
 namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
-
-std::string MessageOf(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "Unknown error";
-    }
-}
 
 }  // namespace
 
@@ -498,7 +489,7 @@ void TSensitivityViewerForm::BuildAnalysis() {
     fRunning = false;
 
     if (error) {
-        SetStatus(Q(MessageOf(error)));
+        SetStatus(Q(ErrorMessage(error, "Unknown error")));
     } else if (result.Cancelled) {
         SetStatus(QStringLiteral("Cancelled"));
     } else {
@@ -514,7 +505,7 @@ void TSensitivityViewerForm::BuildAnalysis() {
             SetStatus(status);
         } catch (...) {
             ClearResults();
-            SetStatus(Q(MessageOf(std::current_exception())));
+            SetStatus(Q(ErrorMessage(std::current_exception(), "Unknown error")));
         }
     }
     if (!FValidAnalysisCarriedOut) ClearResults();

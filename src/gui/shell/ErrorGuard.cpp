@@ -1,5 +1,7 @@
 #include "shell/ErrorGuard.h"
 
+#include "foundation/ErrorMessage.h"
+
 #include <stdexcept>
 #include <string>
 
@@ -7,14 +9,7 @@ namespace quentiva::gui {
 
 void ShowErrorSafely(IQuenGuiPrompts& prompts, const std::exception_ptr& error) noexcept {
     try {
-        std::string message = "An unexpected error occurred";
-        try {
-            std::rethrow_exception(error);
-        } catch (const std::exception& e) {
-            message = e.what();
-        } catch (...) {
-        }
-        prompts.ShowError(message);
+        prompts.ShowError(ErrorMessage(error, "An unexpected error occurred"));
     } catch (...) {
         // Showing the error failed; the event loop must still not see it.
     }
