@@ -2,10 +2,7 @@
 // says about them and what exit code it ends with. The built binary is run on copies
 // of the example schemes changed here.
 #include <gtest/gtest.h>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <regex>

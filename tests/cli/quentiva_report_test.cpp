@@ -4,9 +4,6 @@
 // read, and every refusal with its exit code. The spreadsheets are read back with
 // LibreOffice (soffice, with a profile of its own), started twice for the whole suite.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>

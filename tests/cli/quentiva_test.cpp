@@ -3,9 +3,6 @@
 // are checked. Figures come from the funding worked example (profit 100 on costs of
 // 1,000; monthly totals -150, -150, +400) and from the ledger's own sums.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,7 +25,6 @@
 #include "support/FormatSettingsScope.h"
 #include "support/TempFolder.h"
 
-extern char** environ;
 
 namespace quentiva {
 namespace {

@@ -1,9 +1,6 @@
 // End to end: 'quentiva report' writing PDF, RTF, ODT and chart pictures, read back
 // with poppler's tools and LibreOffice as a user's programs would read them.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QImage>
