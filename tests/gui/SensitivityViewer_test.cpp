@@ -16,6 +16,7 @@
 #include "scheme/QuenScheme.h"
 #include "sensitivity/SensitivityGridModel.h"
 #include "sensitivity/fmSensitivityViewer.h"
+#include "storage/SchemeText.h"
 #include "support/SchemeGenerator.h"
 
 using namespace quentiva;
@@ -37,7 +38,8 @@ struct TViewer {
     std::unique_ptr<TQuenScheme> Scheme;
     std::unique_ptr<TSensitivityViewerForm> Form;
 
-    explicit TViewer(TResidualType residual) : Scheme(ReferenceScheme()) {
+    explicit TViewer(TResidualType residual, std::unique_ptr<TQuenScheme> scheme = ReferenceScheme())
+        : Scheme(std::move(scheme)) {
         Scheme->SetResidualType(residual);
         Scheme->UpdateCalculation();
         Form = std::make_unique<TSensitivityViewerForm>(nullptr, Prompts);
@@ -164,6 +166,49 @@ private Q_SLOTS:
         QVERIFY(below.red() > below.blue());
         v.Form->SetColourCells(false);
         QVERIFY(!m.CellColour(4, 3).isValid());
+    }
+
+    void eachFailedCellShowsItsOwnReason() {
+        auto example = std::make_unique<TQuenScheme>();
+        example->LoadFromLines(ReadLinesFromFile(QUENTIVA_EXAMPLES_DIR "/TestData.qvd"));
+        TViewer v(rtFromProfit, std::move(example));
+        // Across: the office's build start month 0, 1, 2 (month 0 puts the demolitions before
+        // the development); down: every unit's sale values at -100%, as they are, +100% (with
+        // nothing sold no site value gives the required profit).
+        TQuenUnit& office = v.Scheme->UnitManager().GetUnit(0);
+        QCOMPARE(QString::fromStdString(office.UnitNameDev()), QString("Office"));
+        v.Form->SelectItem(0, PositionOf(*v.Scheme, &office));
+        v.Form->SelectField(0, "Build start month");
+        v.Form->SetIncrement(0, 1);
+        v.Form->SetIncludeSecondItem(true);
+        v.Form->SelectItem(1, PositionOf(*v.Scheme, &v.Scheme->UnitManager()));
+        v.Form->SelectField(1, "Sale values");
+        v.Form->SetIncrement(1, 100);  // percent
+        v.Form->SetResultsEitherSide(1);
+        v.Form->BuildAnalysis();
+        QVERIFY2(v.Form->ValidAnalysisCarriedOut(), qPrintable(v.Form->StatusText()));
+        const TSensitivityGridModel& m = v.Form->GridModel();
+        QCOMPARE(m.rowCount(), 3);
+        QCOMPARE(m.columnCount(), 4);
+
+        const QString monthZero = "Could not be calculated: The cost \"Demolitions\" falls in month 0, before the "
+                                  "first month of the development: check the BuildMonthStart of unit \"Office\" (0)";
+        const QString notSolved =
+            "Could not be calculated: " + QString::fromStdString(TQuenScheme::SiteValueNotSolvedWarning);
+        const QString calculated;
+        const QString expected[3][3] = {{monthZero, notSolved, notSolved},
+                                        {monthZero, calculated, calculated},
+                                        {monthZero, calculated, calculated}};
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c) {
+                const QVariant tip = m.data(m.index(r, c + 1), Qt::ToolTipRole);
+                QCOMPARE(tip.toString(), expected[r][c]);
+                QCOMPARE(m.CellColour(r, c + 1) == FailedCellColour, !expected[r][c].isEmpty());
+            }
+        // The status line still counts the failures with the first error.
+        QVERIFY2(v.Form->StatusText().startsWith("5 of 9 combinations could not be calculated"),
+                 qPrintable(v.Form->StatusText()));
+        QVERIFY(v.Form->StatusText().contains("Demolitions"));
     }
 
     void anIncrementOfZeroRunsNothingAndSaysWhy() {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 
 #include "foundation/DateTimeUtils.h"
 #include "foundation/ErrorMessage.h"
@@ -299,12 +300,16 @@ TSensitivityRunResult TSensitivityDM::Run(TRunPlan plan, const TSensitivityProgr
         if (FParallel && WorkerCount(outcome.Combinations) > 1) done = RunParallel(plan, progress, results, outcome);
         if (!done) RunSequential(plan, progress, results, outcome);
 
+        std::unordered_map<std::string, int> errorPositions;
         for (int k = 0; k < outcome.Recorded; ++k) {
             const TCombinationResult& r = results[static_cast<std::size_t>(k)];
             AppendRecord(plan, k % plan.P, k / plan.P, r);
             if (!r.Ok) {
                 if (outcome.Failed == 0) outcome.FirstError = r.Error;
                 ++outcome.Failed;
+                const auto [at, added] = errorPositions.emplace(r.Error, static_cast<int>(outcome.Errors.size()));
+                if (added) outcome.Errors.push_back(r.Error);
+                outcome.Failures.push_back({.Record = k, .Error = at->second});
             }
         }
     } catch (...) {
@@ -481,6 +486,22 @@ void TSensitivityDM::AppendRecord(const TRunPlan& plan, int i, int j, const TCom
 
 // ---------------------------------------------------------------- the result table
 
+const std::string& TSensitivityRunResult::ErrorOf(int record) const {
+    static const std::string none;
+    const auto it = std::lower_bound(Failures.begin(), Failures.end(), record,
+                                     [](const TFailure& f, int r) { return f.Record < r; });
+    if (it == Failures.end() || it->Record != record) return none;
+    return Errors[static_cast<std::size_t>(it->Error)];
+}
+
+const std::string& TSensitivityDM::CombinationError(int row, int column) const {
+    static const std::string none;
+    // Records run across each row of the table, rows one after another.
+    const int rows = FtfAnalysisOn2Objects ? FNumResultsObj2 : 1;
+    if (row < 0 || row >= rows || column < 0 || column >= FNumResultsObj1) return none;
+    return FLastRun.ErrorOf(row * FNumResultsObj1 + column);
+}
+
 void TSensitivityDM::BuildDisplayCDS(TQuenSensitivityResultType iResultType) {
     const std::string source = ResultFieldName(iResultType);
     const bool money = iResultType == srt_SiteValue || iResultType == srt_ProfitAmount;
@@ -533,6 +554,7 @@ void TSensitivityDM::DoTestSensitivity() {
     const TDateTime start = Now();
     if (FScheme == nullptr) throw EQuentivaError("No scheme has been given to the sensitivity analysis");
     cdSensitivity.EmptyDataSet();
+    FLastRun = TSensitivityRunResult{};
     if (FScheme->UnitManager().NumberOfUnits() == 0) throw EQuentivaError("The scheme has no unit to test");
     TQuenUnit& unit = FScheme->UnitManager().GetUnit(0);
     unit.PrepareForSensitivity(sen_BuildDuration, 7, 1, stype_Amount);

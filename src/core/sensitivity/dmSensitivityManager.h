@@ -37,6 +37,17 @@ struct TSensitivityRunResult {
     std::string FirstError;  // the message of the first failed combination, in record order
     bool Cancelled = false;
     bool RanInParallel = false;
+
+    // Each failed combination's own message, held once per distinct text: a wide table
+    // often fails for one reason in many cells.
+    struct TFailure {
+        int Record = 0;  // record number in cdSensitivity
+        int Error = 0;   // position in Errors
+    };
+    std::vector<std::string> Errors;  // distinct messages, in order of first appearance
+    std::vector<TFailure> Failures;   // ascending by Record
+    // The message of the combination behind one record; empty when it was calculated.
+    const std::string& ErrorOf(int record) const;
 };
 
 class TSensitivityDM {
@@ -78,6 +89,9 @@ public:
 
     // Lays the records of the last run out for one result; no recalculation.
     void BuildDisplayCDS(TQuenSensitivityResultType iResultType);
+    // Why the combination in result column `column` of row `row` of that table could not be
+    // calculated; empty when it was (or there is no such cell).
+    const std::string& CombinationError(int row, int column) const;
 
     // The developer's timing test: the first seven build-duration candidates of the first unit.
     void DoTestSensitivity();

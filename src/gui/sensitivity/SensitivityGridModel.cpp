@@ -50,11 +50,10 @@ void TSensitivityGridModel::Clear() {
 }
 
 void TSensitivityGridModel::Fill(const TQuenDataTable& table, int baseColumn, int baseRow,
-                                 const std::string& failedTip) {
+                                 const TFailureText& failure) {
     beginResetModel();
     fHeaders.clear();
     fRows.clear();
-    fFailedTip = QString::fromStdString(failedTip);
     if (table.Active() && table.FieldCount() >= 2) {
         fHeaders.emplace_back();
         for (int f = 2; f < table.FieldCount(); ++f)
@@ -67,9 +66,13 @@ void TSensitivityGridModel::Fill(const TQuenDataTable& table, int baseColumn, in
                 if (const double* d = std::get_if<double>(&v)) {
                     row.Results.emplace_back(*d);
                     row.Texts.push_back(QString::fromStdString(table.Fields(f).ValueDisplayText(v)));
+                    row.Tips.emplace_back();
                 } else {
                     row.Results.emplace_back();
                     row.Texts.emplace_back();
+                    const std::string reason = failure ? failure(r, f - 2) : std::string();
+                    row.Tips.push_back(QStringLiteral("Could not be calculated") +
+                                       (reason.empty() ? QString() : QStringLiteral(": ") + QString::fromStdString(reason)));
                 }
             }
             fRows.push_back(std::move(row));
@@ -113,6 +116,13 @@ QString TSensitivityGridModel::CellText(int row, int column) const {
     return column == 0 ? r.Value : r.Texts[static_cast<std::size_t>(column - 1)];
 }
 
+QString TSensitivityGridModel::CellTip(int row, int column) const {
+    if (row < 0 || row >= rowCount() || column < 1) return {};
+    const TRow& r = fRows[static_cast<std::size_t>(row)];
+    const auto c = static_cast<std::size_t>(column - 1);
+    return c < r.Tips.size() ? r.Tips[c] : QString();
+}
+
 QString TSensitivityGridModel::HeaderText(int column) const {
     return column >= 0 && column < columnCount() ? fHeaders[static_cast<std::size_t>(column)] : QString();
 }
@@ -139,9 +149,10 @@ QVariant TSensitivityGridModel::data(const QModelIndex& index, int role) const {
         }
         case Qt::ForegroundRole:
             return CellColour(index.row(), index.column()).isValid() ? QVariant(QColor(Qt::black)) : QVariant();
-        case Qt::ToolTipRole:
-            if (index.column() > 0 && !Result(index.row(), index.column() - 1)) return fFailedTip;
-            return {};
+        case Qt::ToolTipRole: {
+            const QString tip = CellTip(index.row(), index.column());
+            return tip.isEmpty() ? QVariant() : QVariant(tip);
+        }
         default: return {};
     }
 }

@@ -3,9 +3,10 @@
 // the first column, one column per candidate of the first item. With colouring on, each
 // result cell is shaded by its difference from the base cell (every varied input at its
 // current value): blue above, orange below, deeper as the difference nears the largest;
-// combinations that failed are grey with the run's error as their tip.
+// combinations that failed are grey with their own error as their tip.
 #include <QAbstractTableModel>
 #include <QColor>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,9 +29,12 @@ class TSensitivityGridModel : public QAbstractTableModel {
 public:
     explicit TSensitivityGridModel(QObject* parent = nullptr);
 
+    // Why the combination of a result cell (row, result column) failed.
+    using TFailureText = std::function<std::string(int row, int resultColumn)>;
+
     // Copies the table (empty when it is closed); baseColumn/baseRow locate the base
-    // cell (-1: none), failedTip is shown on failed cells.
-    void Fill(const TQuenDataTable& table, int baseColumn, int baseRow, const std::string& failedTip);
+    // cell (-1: none); each failed cell's tip is "Could not be calculated: " + its reason.
+    void Fill(const TQuenDataTable& table, int baseColumn, int baseRow, const TFailureText& failure = {});
     void Clear();
     void SetColourCells(bool value);
     bool ColourCells() const { return fColour; }
@@ -43,6 +47,8 @@ public:
     // Value of result cell (row, column of results); nothing for a failed cell.
     std::optional<double> Result(int row, int resultColumn) const;
     QString CellText(int row, int column) const;
+    // The tip of a failed cell (empty for every other cell).
+    QString CellTip(int row, int column) const;
     QString HeaderText(int column) const;
     // The background of a cell as drawn on screen and on paper (invalid: none).
     QColor CellColour(int row, int column) const;
@@ -52,12 +58,12 @@ private:
         QString Value;
         std::vector<std::optional<double>> Results;
         std::vector<QString> Texts;
+        std::vector<QString> Tips;  // empty for calculated cells
     };
     std::vector<QString> fHeaders;  // "" for the value column, then the captions
     std::vector<TRow> fRows;
     int fBaseColumn = -1, fBaseRow = -1;
     double fLargest = 0;
-    QString fFailedTip;
     bool fColour = true;
 };
 

@@ -523,9 +523,9 @@ void TSensitivityViewerForm::ShowResultTable() {
     const int q = FdmSensitivity->AnalysisOn2Objects() ? FdmSensitivity->NumResultsObj2() : 1;
     const int baseColumn = std::max(0, p - 1 - n);
     const int baseRow = FdmSensitivity->AnalysisOn2Objects() ? std::max(0, q - 1 - n) : 0;
-    const TSensitivityRunResult& run = FdmSensitivity->LastRun();
-    fModel->Fill(FdmSensitivity->cdSensitivityDisplay, baseColumn, baseRow,
-                 run.FirstError.empty() ? std::string() : "Could not be calculated: " + run.FirstError);
+    const TSensitivityDM& runner = *FdmSensitivity;
+    fModel->Fill(runner.cdSensitivityDisplay, baseColumn, baseRow,
+                 [&runner](int row, int column) { return runner.CombinationError(row, column); });
     fXAxis->setText(fXAxisText);
     fXAxis->setVisible(true);
     fYAxis->setText(QStringLiteral("Down: ") + fYAxisText);
