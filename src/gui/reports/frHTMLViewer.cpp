@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QGroupBox>
+#include <QHideEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -22,6 +23,7 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShowEvent>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTableView>
@@ -157,6 +159,8 @@ THTMLViewerFrame::THTMLViewerFrame(TQuenManager& manager, IQuenGuiPrompts& promp
     fDataTicket->SetAfterChangeEvent([this](TZEBNotify*) { SchemeChanged(); });
     fNewFileTicket = manager.nfyNewDevelopmentOrFile.GetNotificationTicket("HTMLViewer");
     fNewFileTicket->SetAfterChangeEvent([this](TZEBNotify*) {
+        // A panel not yet given a scheme has nothing to make old.
+        if (!fScheme) return;
         fScheme = &fManager.Scheme();
         SchemeChanged();
     });
@@ -397,16 +401,34 @@ void THTMLViewerFrame::SchemeChanged() {
     // The shown report and the grid belong to the old figures.
     fLastReportIndex = 0;
     fGridModel->Clear();
-    if (!fScheme) return;
-    if (!isVisible()) {
-        fHTMLReporter->SetScheme(fScheme);
-        return;
-    }
+    // A hidden panel makes its view again when it is shown; making the reports of
+    // every edit behind the main window's editors would only slow the editing.
+    if (!fScheme || !isVisible()) return;
     Guard([this] {
-        fHTMLReporter->SetScheme(fScheme);
         if (fView == vCashflow) FillGrid();
         else ShowReport(fSelectedReport);
     });
+}
+
+void THTMLViewerFrame::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!fScheme || event->spontaneous()) return;
+    // What went old while the panel was hidden is made again; the sensitivity
+    // viewer given back on hiding is borrowed again.
+    if (fView == vStandard) Guard([this] { ShowReport(fSelectedReport); });
+    else if (fView == vCashflow && !fGridModel->IsFilled()) Guard([this] { FillGrid(); });
+    else if (fView == vSensitivity && !fSensitivityBorrowed) SetView(vSensitivity);
+}
+
+void THTMLViewerFrame::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    // A hidden panel keeps nobody's window: the sensitivity viewer goes back.
+    if (!event->spontaneous()) Deinitialise();
+}
+
+void THTMLViewerFrame::GiveBackSensitivityViewer() {
+    if (fView == vSensitivity) SetView(vStandard);
+    Deinitialise();
 }
 
 void THTMLViewerFrame::BuildReportTree() {

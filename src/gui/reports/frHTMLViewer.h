@@ -79,6 +79,9 @@ public:
     TQuenScheme* Scheme() const { return fScheme; }
     // Gives the borrowed sensitivity viewer back.
     void Deinitialise();
+    // Gives it back for another window to show, leaving the sensitivity view.
+    void GiveBackSensitivityViewer();
+    bool SensitivityViewerBorrowed() const { return fSensitivityBorrowed; }
 
     void ShowReport(int index);
     int LastReportIndex() const { return fLastReportIndex; }
@@ -129,6 +132,10 @@ public:
     QTableView* Grid() const { return fGrid; }
     TCashflowGridModel& GridModel() const { return *fGridModel; }
     std::string ExportFolder() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void BuildControls();

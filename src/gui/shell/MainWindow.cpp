@@ -93,9 +93,14 @@ TQuenMainForm::TQuenMainForm(TQuenManager& manager, IQuenGuiPrompts& prompts, TM
     // The sensitivity viewer lives as long as this window, hidden until asked for; the
     // reports window borrows it.
     auto* sensitivity = new TSensitivityViewerForm(&manager, prompts, this);
+    fSensitivity = sensitivity;
     sensitivity->setWindowFlags(Qt::Window);
     sensitivity->hide();
     fActions->SetViewerCommands([this, sensitivity](TQuenAction action) {
+        // The reports shown in the editor area lend the sensitivity viewer to whoever
+        // shows it next: it cannot be in two places.
+        if (action == TQuenAction::actSensitivityViewer || action == TQuenAction::actShowReports)
+            fReportViewer->GiveBackSensitivityViewer();
         switch (action) {
             case TQuenAction::actSensitivityViewer:
                 if (sensitivity->isMinimized()) sensitivity->showNormal();
@@ -125,9 +130,13 @@ TQuenMainForm::TQuenMainForm(TQuenManager& manager, IQuenGuiPrompts& prompts, TM
     fCostGroupFrame = new TQuenCostGroupFrame(manager, prompts, pnItemDetails);
     fLoanFrame = new TQuenLoanFrame(manager, prompts, pnItemDetails);
     fLoanManagerFrame = new TQuenLoanManagerFrame(manager, prompts, pnItemDetails);
+    // The reports panel waits hidden behind the editors; it is given the scheme when
+    // first shown.
+    fReportViewer = new THTMLViewerFrame(manager, prompts, sensitivity, TReportsEnvironment::Desktop(), pnItemDetails);
+    fReportViewer->setObjectName("frReportViewer");
     for (QWidget* frame : std::initializer_list<QWidget*>{fSchemeFrame, fUnitManagerFrame, fCostGroupManagerFrame,
                                                           fPendingEditor, fUnitFrame, fCostGroupFrame, fLoanFrame,
-                                                          fLoanManagerFrame})
+                                                          fLoanManagerFrame, fReportViewer})
         pnItemDetails->addWidget(frame);
     auto* upper = new QSplitter(Qt::Horizontal, this);
     upper->addWidget(fTree);
@@ -229,6 +238,8 @@ TQuenMainForm::TQuenMainForm(TQuenManager& manager, IQuenGuiPrompts& prompts, TM
 }
 
 TQuenMainForm::~TQuenMainForm() {
+    // The sensitivity viewer goes home before the panel that may hold it is destroyed.
+    fReportViewer->Deinitialise();
     fSelectionTicket.DeleteAndTidy();
     fDataChangedTicket.DeleteAndTidy();
     fShowMainFormTicket.DeleteAndTidy();
@@ -272,6 +283,11 @@ QWidget* TQuenMainForm::BuildSideBar() {
     savedFiles->setObjectName("btnSavedFiles");
     connect(savedFiles, &QPushButton::clicked, this, [this] { ShowSavedFiles(); });
     devLayout->addWidget(savedFiles);
+    auto* reports = SideButton(QStringLiteral("Reports"), development);
+    reports->setObjectName("btnReportsPanel");
+    reports->setToolTip(QStringLiteral("Show the reports here, in place of the editor"));
+    connect(reports, &QPushButton::clicked, this, [this] { ShowReportViewer(); });
+    devLayout->addWidget(reports);
     layout->addWidget(development);
 
     auto* support = new QGroupBox(QStringLiteral("Support"), side);
@@ -467,7 +483,7 @@ void TQuenMainForm::Subscribe() {
     fDataChangedTicket = fManager.nfyDataChanged.GetNotificationTicket("MainForm");
     fDataChangedTicket->SetAfterChangeEvent([this](TZEBNotify*) { RefreshSummary(); });
     fShowMainFormTicket = fManager.nfyShowMainForm.GetNotificationTicket("MainForm");
-    fShowMainFormTicket->SetAfterChangeEvent([this](TZEBNotify*) { ShowEditorForSelection(); });
+    fShowMainFormTicket->SetAfterChangeEvent([this](TZEBNotify*) { ShowMainForm(); });
     fRefreshCalculationsTicket = fManager.nfyRefreshCalculations.GetNotificationTicket("MainForm");
     fRefreshCalculationsTicket->SetAfterChangeEvent([this](TZEBNotify*) { RefreshCalculationsRequested(); });
     fNewDevelopmentTicket = fManager.nfyNewDevelopmentOrFile.GetNotificationTicket("MainForm");
@@ -544,6 +560,30 @@ void TQuenMainForm::ShowSavedFiles() {
     }
     fSavedFiles->ShowHomeFolder();
     pnItemDetails->setCurrentWidget(fSavedFiles);
+}
+
+void TQuenMainForm::ShowReportViewer() {
+    if (fReportViewer->Scheme() == nullptr) {
+        try {
+            fReportViewer->SetScheme(&fManager.Scheme());
+        } catch (const std::exception& e) {
+            fPrompts.ShowError(std::string(QuenTexts::NotEnoughInformationForReports) + "\n" + e.what());
+            return;
+        }
+    }
+    // Shown, it makes again whatever went old while it was hidden.
+    pnItemDetails->setCurrentWidget(fReportViewer);
+}
+
+void TQuenMainForm::ShowMainForm() {
+    // Hiding the reports gives the sensitivity viewer back.
+    ShowEditorForSelection();
+    QWidget* shown = pnItemDetails->currentWidget();
+    if (shown == fReportViewer || (fSavedFiles != nullptr && shown == fSavedFiles)) {
+        // A selection without an editor of its own: the scheme's.
+        Guarded(fPrompts, [this] { fSchemeFrame->SetQuenScheme(&fManager.Scheme()); });
+        pnItemDetails->setCurrentWidget(fSchemeFrame);
+    }
 }
 
 void TQuenMainForm::SetUseDCF(bool use) {

@@ -32,6 +32,8 @@ namespace quentiva::gui {
 
 class IQuenGuiPrompts;
 class TCostGroupManagerFrame;
+class THTMLViewerFrame;
+class TSensitivityViewerForm;
 class TPendingEditorFrame;
 class TQuenCostGroupFrame;
 class TQuenLoanFrame;
@@ -72,6 +74,9 @@ public:
     void RefreshRecentFiles();
     // Shows the saved-files browser over the editor area.
     void ShowSavedFiles();
+    // Shows the reports of the open scheme in the editor area ("Reports" in the side
+    // bar); "Development Details" shows the editor again.
+    void ShowReportViewer();
     void SetUseDCF(bool use);
 
     // Parts, for the tests and the screenshots.
@@ -80,6 +85,8 @@ public:
     TQuenSchemeFrame* SchemeFrame() const { return fSchemeFrame; }
     TSummaryPanel* Summary() const { return fSummary; }
     TSavedFilesFrame* SavedFiles() const { return fSavedFiles; }
+    THTMLViewerFrame* ReportViewer() const { return fReportViewer; }
+    TSensitivityViewerForm* SensitivityViewer() const { return fSensitivity; }
     TCostGroupManagerFrame* CostGroupManagerFrame() const { return fCostGroupManagerFrame; }
     TQuenUnitFrame* UnitFrame() const { return fUnitFrame; }
     TQuenCostGroupFrame* CostGroupFrame() const { return fCostGroupFrame; }
@@ -113,6 +120,9 @@ private:
     void BindToScheme();
     void OpenStartFile(const std::string& fileName);
     void RefreshCalculationsRequested();
+    // Development Details: the editor of the selection in place of the reports or the
+    // saved files.
+    void ShowMainForm();
     void GetRemoteAssistance();
     void OpenAddress(const std::string& address);
     void RestoreWindowState();
@@ -141,6 +151,8 @@ private:
     TQuenLoanFrame* fLoanFrame;
     TQuenLoanManagerFrame* fLoanManagerFrame;
     TSavedFilesFrame* fSavedFiles = nullptr;
+    THTMLViewerFrame* fReportViewer;
+    TSensitivityViewerForm* fSensitivity;
     QTabWidget* pcMainTabs;
     TSummaryPanel* fSummary;
     QListWidget* lbRecentFiles;

@@ -31,6 +31,7 @@
 #include "shell/AboutBox.h"
 #include "shell/MainWindow.h"
 #include "shell/QtUserPrompts.h"
+#include "shell/QuenActions.h"
 #include "shell/SavedFilesFrame.h"
 #include "shell/SchemeFrame.h"
 #include "shell/SchemeTreeFrame.h"
@@ -264,6 +265,11 @@ int RunScreenshotTour(const QString& folder, const QString& examplesFolder) {
             Settle(50);
         window.SavedFiles()->Files()->resizeColumnToContents(1);
         tour.Shoot(&window, "saved-files");
+
+        // The reports in the editor area, then the editor again.
+        window.ShowReportViewer();
+        tour.Shoot(&window, "main-reports");
+        window.Actions().Action(TQuenAction::actShowMainForm)->trigger();
 
         // The sensitivity viewer's heat map and the reports window's views.
         const QString viewersScheme =
