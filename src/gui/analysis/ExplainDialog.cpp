@@ -37,17 +37,29 @@ QString ExplainAmountText(double value, TFigureUnit unit) {
     return {};
 }
 
+std::unique_ptr<TQuenScheme> ExplainedCopy(const TQuenScheme& scheme,
+                                           std::vector<TQuenScheme::TResidualSearch>* searches) {
+    auto copy = std::make_unique<TQuenScheme>();
+    copy->SetResidualSearchRecorder(searches);
+    copy->LoadFromLines(scheme.SaveToLines());
+    copy->BuildCashflow();
+    copy->UpdateCalculation();
+    copy->BuildCashflow();
+    copy->SetResidualSearchRecorder(nullptr);
+    return copy;
+}
+
+std::vector<TAppraisalFigure> ExplainableFiguresOf(const TQuenScheme& scheme) {
+    const auto copy = ExplainedCopy(scheme);
+    return ExplainableFigures(CollectAppraisalFigures(*copy));
+}
+
 TExplainDialog::TExplainDialog(const TQuenScheme& scheme, const std::string& key, QWidget* parent)
-    : QDialog(parent), fScheme(std::make_unique<TQuenScheme>()), fKey(key) {
+    : QDialog(parent), fKey(key) {
     setObjectName("dlgExplain");
-    // The copy is calculated as after opening, with the solver's searches recorded so
-    // a solved site value shows the trials that found it.
-    fScheme->SetResidualSearchRecorder(&fSearches);
-    fScheme->LoadFromLines(scheme.SaveToLines());
-    fScheme->BuildCashflow();
-    fScheme->UpdateCalculation();
-    fScheme->BuildCashflow();
-    fScheme->SetResidualSearchRecorder(nullptr);
+    // The solver's searches are recorded so a solved site value shows the trials that
+    // found it.
+    fScheme = ExplainedCopy(scheme, &fSearches);
     fFigures = CollectAppraisalFigures(*fScheme);
     fExplanation = ExplainFigure(*fScheme, fFigures, fKey, 0, &fSearches);
     setWindowTitle(QStringLiteral("Explain: %1").arg(QString::fromStdString(fExplanation.Caption)));

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -35,6 +36,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "analysis/ExplainDialog.h"
 #include "app/SettingsFile.h"
 #include "app/dmQuen.h"
 #include "foundation/QuentivaError.h"
@@ -324,13 +326,15 @@ void THTMLViewerFrame::BuildControls() {
     // Reports are read, not browsed: no link leads anywhere.
     fViewer->setOpenLinks(false);
     fViewer->setOpenExternalLinks(false);
-    fViewer->setContextMenuPolicy(Qt::ActionsContextMenu);
-    auto* copyAction = new QAction(QStringLiteral("Copy to Clipboard"), fViewer);
-    connect(copyAction, &QAction::triggered, this, [this] {
-        fViewer->selectAll();
-        fViewer->copy();
+    // Its menu copies the report and explains the figure under the pointer, as a
+    // double click on the figure does.
+    fViewer->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(fViewer, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        QMenu* menu = ViewerMenu(at);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(fViewer->viewport()->mapToGlobal(at));
     });
-    fViewer->addAction(copyAction);
+    fViewer->viewport()->installEventFilter(this);
     standardLayout->addWidget(fViewer, 1);
     fArea->addWidget(standard);
 
@@ -389,6 +393,7 @@ void THTMLViewerFrame::BuildControls() {
 
 void THTMLViewerFrame::SetScheme(TQuenScheme* value) {
     fScheme = value;
+    fFigures.reset();
     fHTMLReporter->SetOptions(Options());
     fHTMLReporter->SetScheme(value);
     fGridModel->Clear();
@@ -400,6 +405,7 @@ void THTMLViewerFrame::SetScheme(TQuenScheme* value) {
 void THTMLViewerFrame::SchemeChanged() {
     // The shown report and the grid belong to the old figures.
     fLastReportIndex = 0;
+    fFigures.reset();
     fGridModel->Clear();
     // A hidden panel makes its view again when it is shown; making the reports of
     // every edit behind the main window's editors would only slow the editing.
@@ -510,6 +516,64 @@ void THTMLViewerFrame::ShowReport(int index) {
 void THTMLViewerFrame::RegenerateShown() {
     fLastReportIndex = 0;
     Guard([this] { ShowReport(fSelectedReport); });
+}
+
+// ---------------------------------------------------------------- explaining figures
+
+const std::vector<TAppraisalFigure>& THTMLViewerFrame::ExplainableFigures() {
+    if (!fFigures) fFigures = ExplainableFiguresOf(*fScheme);
+    return *fFigures;
+}
+
+std::optional<TReportCellFigure> THTMLViewerFrame::FigureAt(const QPoint& viewportPosition) {
+    if (!fScheme || !fShown || fView != vStandard || fViewer->document() != fShown.get()) return std::nullopt;
+    const int position = fViewer->cursorForPosition(viewportPosition).position();
+    std::optional<TReportCellFigure> figure;
+    // A scheme that cannot be explained has no figure to offer; the explanation says why.
+    try {
+        figure = FigureAtPosition(*fShown, position, fLastReportIndex, *fScheme,
+                                  [this]() -> const std::vector<TAppraisalFigure>& { return ExplainableFigures(); });
+    } catch (const std::exception&) {
+    }
+    return figure;
+}
+
+TExplainDialog* THTMLViewerFrame::ExplainAt(const QPoint& viewportPosition) {
+    std::optional<TReportCellFigure> figure;
+    Guard([&] { figure = FigureAt(viewportPosition); });
+    if (!figure) return nullptr;
+    TExplainDialog* dialog = nullptr;
+    Guard([&] { dialog = new TExplainDialog(*fScheme, figure->Key, window()); });
+    if (dialog == nullptr) return nullptr;
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+    return dialog;
+}
+
+QMenu* THTMLViewerFrame::ViewerMenu(const QPoint& viewportPosition) {
+    auto* menu = new QMenu(fViewer);
+    menu->addAction(QStringLiteral("Copy to Clipboard"), this, [this] {
+        fViewer->selectAll();
+        fViewer->copy();
+    });
+    menu->addSeparator();
+    QAction* explain = menu->addAction(QStringLiteral("Explain..."), this,
+                                       [this, viewportPosition] { ExplainAt(viewportPosition); });
+    explain->setObjectName("actExplainFigure");
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    explain->setEnabled(FigureAt(viewportPosition).has_value());
+    QApplication::restoreOverrideCursor();
+    if (!explain->isEnabled()) explain->setToolTip(QStringLiteral("No figure of the appraisal is under the pointer"));
+    return menu;
+}
+
+bool THTMLViewerFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == fViewer->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        // Over a figure the double click explains it; elsewhere it selects a word.
+        if (mouse->button() == Qt::LeftButton && ExplainAt(mouse->position().toPoint()) != nullptr) return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 // ---------------------------------------------------------------- title page

@@ -17,11 +17,14 @@
 
 #include "app/DesktopHandOver.h"
 #include "foundation/ZEBNotify.h"
+#include "reports/AppraisalFigures.h"
+#include "reports/ReportCellFigures.h"
 #include "reports/ReportOptions.h"
 
 class QButtonGroup;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPlainTextEdit;
 class QPrinter;
 class QRadioButton;
@@ -45,6 +48,7 @@ namespace quentiva::gui {
 
 class IQuenGuiPrompts;
 class TCashflowGridModel;
+class TExplainDialog;
 class TSensitivityViewerForm;
 
 // What the panel reaches outside itself through; the tests replace each part.
@@ -128,6 +132,16 @@ public:
                                           TSensitivityViewerForm* sensitivity,
                                           TReportsEnvironment environment = TReportsEnvironment::Desktop());
 
+    // The figure printed in the cell of the shown report under a point of the viewer's
+    // viewport; nothing where no figure is, or where another view is up.
+    std::optional<TReportCellFigure> FigureAt(const QPoint& viewportPosition);
+    // Opens the explanation of that figure (a double click or "Explain..."); null,
+    // and nothing opened, where there is none.
+    TExplainDialog* ExplainAt(const QPoint& viewportPosition);
+    // The viewer's menu for that point: "Copy to Clipboard" and "Explain...", the
+    // latter enabled over a figure.
+    QMenu* ViewerMenu(const QPoint& viewportPosition);
+
     QTextBrowser* Viewer() const { return fViewer; }
     QTableView* Grid() const { return fGrid; }
     TCashflowGridModel& GridModel() const { return *fGridModel; }
@@ -136,6 +150,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildControls();
@@ -149,6 +164,7 @@ private:
     void Guard(const std::function<void()>& work);
     TReportOptions Options() const;
     QString SchemeDisplayName() const;
+    const std::vector<TAppraisalFigure>& ExplainableFigures();
 
     TQuenManager& fManager;
     IQuenGuiPrompts& fPrompts;
@@ -157,6 +173,9 @@ private:
     TQuenScheme* fScheme = nullptr;
     std::unique_ptr<TdmdHTMLReporter> fHTMLReporter;
     std::unique_ptr<TReportTextDocument> fShown;
+    // The figures of the scheme as the explanations see them; made when first asked
+    // for after a change.
+    std::optional<std::vector<TAppraisalFigure>> fFigures;
     TReportFonts fFonts;
     bool fUseDCF = false;
     int fLastReportIndex = 0;

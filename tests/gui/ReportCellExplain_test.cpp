@@ -1,0 +1,292 @@
+// The figures of the reports shown in the viewer open their explanation (double click
+// or "Explain..."), the same as the summary panel's: the explanation's total is the
+// figure in the cell; a caption, an empty cell, an input or a line no figure covers
+// opens nothing and disables the menu entry.
+#include <QAction>
+#include <QMenu>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
+#include <cmath>
+#include <functional>
+
+#include "GuiTestMain.h"
+#include "ShellFixture.h"
+#include "analysis/ExplainDialog.h"
+#include "foundation/NumberFormat.h"
+#include "ledger/QuenCashflow.h"
+#include "reports/ReportCellFigures.h"
+#include "reports/dmQuenHTMLReporter.h"
+#include "reports/frHTMLViewer.h"
+
+using namespace quentiva;
+using namespace quentiva::gui;
+using quentiva::testing::TShell;
+
+namespace {
+
+const std::string TestData = std::string(QUENTIVA_EXAMPLES_DIR) + "/TestData.qvd";
+
+QString Text(const QTextTableCell& cell) {
+    QTextCursor c = cell.firstCursorPosition();
+    c.setPosition(cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+    return c.selectedText().replace(QChar(QChar::Nbsp), ' ').simplified();
+}
+
+void Tables(QTextFrame* frame, std::vector<QTextTable*>& out) {
+    for (QTextFrame* child : frame->childFrames()) {
+        if (auto* table = qobject_cast<QTextTable*>(child)) out.push_back(table);
+        Tables(child, out);
+    }
+}
+
+// The cell `right` columns and `down` rows from the `occurrence`-th cell reading `text`.
+QTextTableCell CellBeside(QTextDocument* document, const QString& text, int right, int down = 0, int occurrence = 0) {
+    std::vector<QTextTable*> tables;
+    Tables(document->rootFrame(), tables);
+    for (QTextTable* table : tables)
+        for (int r = 0; r < table->rows(); ++r)
+            for (int c = 0; c < table->columns(); ++c) {
+                const QTextTableCell cell = table->cellAt(r, c);
+                if (cell.row() != r || cell.column() != c || Text(cell) != text) continue;
+                if (occurrence-- > 0) continue;
+                return table->cellAt(r + down, c + right);
+            }
+    return {};
+}
+
+// A point of the viewer's viewport inside the cell's text (at its left edge when empty),
+// the cell scrolled into view.
+QPoint PointOf(QTextBrowser* viewer, const QTextTableCell& cell) {
+    QTextCursor c = cell.firstCursorPosition();
+    const int length = cell.lastCursorPosition().position() - c.position();
+    c.setPosition(c.position() + length / 2);
+    viewer->setTextCursor(c);
+    viewer->ensureCursorVisible();
+    return viewer->cursorRect(c).center() + QPoint(2, 0);
+}
+
+// The amount as the reports print money: whole units, grouped, no sign.
+QString Printed(double amount) { return QString::fromStdString(FormatFloat("#,##0", std::fabs(amount))); }
+
+QString Bare(QString text) { return text.remove(QStringLiteral("\u00A3")).remove('(').remove(')'); }
+
+struct TViewer {
+    TShell Shell;
+    std::unique_ptr<THTMLViewerFrame> Frame;
+
+    explicit TViewer(int report) {
+        Shell.Load(TestData);
+        TReportsEnvironment env = TReportsEnvironment::Desktop();
+        env.Open = [](const std::string&) {};
+        Frame = std::make_unique<THTMLViewerFrame>(*Shell.Manager, Shell.Prompts, nullptr, env);
+        Frame->resize(1200, 800);
+        Frame->SetScheme(&Shell.Scheme());
+        Frame->show();
+        Frame->SelectReport(report);
+    }
+    QTextBrowser* Browser() const { return Frame->Viewer(); }
+    QTextDocument* Document() const { return Browser()->document(); }
+    bool MenuOffersExplain(const QPoint& at) const {
+        std::unique_ptr<QMenu> menu(Frame->ViewerMenu(at));
+        auto* explain = menu->findChild<QAction*>("actExplainFigure");
+        return explain != nullptr && explain->isEnabled();
+    }
+};
+
+struct TFigureCell {
+    const char* Name;
+    // The caption the figure's cell is found by, and the cell's place from it.
+    const char* Caption;
+    int Right;
+    int Down;
+    int Occurrence;
+    const char* Key;
+    std::function<double(TQuenScheme&)> Expected;
+};
+
+double FinanceCosts(TQuenScheme& s) {
+    return s.Cashflow().GetTotalForPaymentType(cptDebtInterest) + s.Cashflow().GetTotalForPaymentType(cptEquityInterest);
+}
+
+struct TNoFigureCell {
+    const char* Name;
+    const char* Caption;
+    int Right;
+    int Down;
+};
+
+}  // namespace
+
+class ReportCellExplainTest : public QObject {
+    Q_OBJECT
+private:
+    // Each figure's cell offers "Explain...", and a double click on it opens the
+    // explanation of that figure, whose total is the figure in the cell.
+    static void CheckFigures(int report, const std::vector<TFigureCell>& cases) {
+        TViewer v(report);
+        QCOMPARE(v.Frame->LastReportIndex(), report);
+        for (const TFigureCell& c : cases) {
+            const QTextTableCell cell = CellBeside(v.Document(), QString::fromUtf8(c.Caption), c.Right, c.Down, c.Occurrence);
+            QVERIFY2(cell.isValid(), c.Name);
+            const double expected = c.Expected(v.Shell.Scheme());
+            QCOMPARE(Bare(Text(cell)), Printed(expected));
+            const QPoint at = PointOf(v.Browser(), cell);
+            const auto figure = v.Frame->FigureAt(at);
+            QVERIFY2(figure.has_value(), c.Name);
+            QCOMPARE(figure->Key, std::string(c.Key));
+            QVERIFY2(v.MenuOffersExplain(at), c.Name);
+
+            QTest::mouseDClick(v.Browser()->viewport(), Qt::LeftButton, {}, at);
+            auto* dialog = v.Frame->window()->findChild<TExplainDialog*>();
+            QVERIFY2(dialog != nullptr, c.Name);
+            QCOMPARE(dialog->Explanation().Key, std::string(c.Key));
+            QCOMPARE(std::llround(dialog->Explanation().Tree.Amount * 100), std::llround(expected * 100));
+            QCOMPARE(Printed(dialog->Explanation().Tree.Amount), Bare(Text(cell)));
+            delete dialog;
+        }
+        QVERIFY(v.Shell.Prompts.Errors.empty());
+    }
+
+    static void CheckNoFigures(int report, const std::vector<TNoFigureCell>& cases) {
+        TViewer v(report);
+        for (const TNoFigureCell& c : cases) {
+            const QTextTableCell cell = CellBeside(v.Document(), QString::fromUtf8(c.Caption), c.Right, c.Down);
+            QVERIFY2(cell.isValid(), c.Name);
+            const QPoint at = PointOf(v.Browser(), cell);
+            QVERIFY2(!v.Frame->FigureAt(at).has_value(), c.Name);
+            QVERIFY2(!v.MenuOffersExplain(at), c.Name);
+            QTest::mouseDClick(v.Browser()->viewport(), Qt::LeftButton, {}, at);
+            QVERIFY2(v.Frame->window()->findChild<TExplainDialog*>() == nullptr, c.Name);
+        }
+        QVERIFY(v.Shell.Prompts.Errors.empty());
+    }
+
+private Q_SLOTS:
+    void residualFiguresOpenTheirExplanation() {
+        CheckFigures(TdmdHTMLReporter::riResidual,
+                     {
+                         {.Name = "site value", .Caption = "Residual Site Value", .Right = 1, .Down = 0, .Occurrence = 0,
+                          .Key = "SiteValue", .Expected = [](TQuenScheme& s) { return s.SiteValue(); }},
+                         {.Name = "profit", .Caption = "Net Profit", .Right = 1, .Down = 0, .Occurrence = 0,
+                          .Key = "ProfitAmount", .Expected = [](TQuenScheme& s) { return s.ProfitAmount(); }},
+                         // The finance table's total of interest.
+                         {.Name = "finance costs", .Caption = "Total Interest", .Right = 0, .Down = 3, .Occurrence = 0,
+                          .Key = "FinanceCosts", .Expected = FinanceCosts},
+                         // The first unit's line of the build costs.
+                         {.Name = "build costs of a unit", .Caption = "Build Total", .Right = 0, .Down = 1,
+                          .Occurrence = 0, .Key = "units.Office.BuildTotal",
+                          .Expected = [](TQuenScheme& s) { return s.UnitManager().GetUnit(0).BuildTotal(); }},
+                         // The second unit's net value, below its gross value.
+                         {.Name = "net value of the second unit", .Caption = "Gross Value", .Right = 1, .Down = 1,
+                          .Occurrence = 1, .Key = "units.House & Flats.NetValue",
+                          .Expected = [](TQuenScheme& s) { return s.UnitManager().GetUnit(1).GetNetValue(); }},
+                         {.Name = "total development value", .Caption = "Total Development Value", .Right = 2,
+                          .Down = 0, .Occurrence = 0, .Key = "NetValue",
+                          .Expected = [](TQuenScheme& s) { return s.UnitManager().GetTotalNetValue(); }},
+                     });
+    }
+
+    void summaryFiguresOpenTheirExplanation() {
+        CheckFigures(TdmdHTMLReporter::riSummary,
+                     {
+                         {.Name = "site value", .Caption = "Site Value:", .Right = 1, .Down = 0, .Occurrence = 0,
+                          .Key = "SiteValue", .Expected = [](TQuenScheme& s) { return s.SiteValue(); }},
+                         {.Name = "profit", .Caption = "Profit:", .Right = 1, .Down = 0, .Occurrence = 0,
+                          .Key = "ProfitAmount", .Expected = [](TQuenScheme& s) { return s.ProfitAmount(); }},
+                         {.Name = "finance costs", .Caption = "Finance Costs:", .Right = 1, .Down = 0,
+                          .Occurrence = 0, .Key = "FinanceCosts", .Expected = FinanceCosts},
+                         {.Name = "build costs", .Caption = "Build Costs", .Right = 1, .Down = 0, .Occurrence = 0,
+                          .Key = "cptBuild", .Expected = [](TQuenScheme& s) { return s.Cashflow().GetTotalBuildCosts(); }},
+                         // The second unit's block: its place in the report names the unit.
+                         {.Name = "net value of the second unit", .Caption = "Net Value:", .Right = 1, .Down = 0,
+                          .Occurrence = 1, .Key = "units.House & Flats.NetValue",
+                          .Expected = [](TQuenScheme& s) { return s.UnitManager().GetUnit(1).GetNetValue(); }},
+                     });
+    }
+
+    void captionsEmptyCellsAndInputsOpenNothing() {
+        CheckNoFigures(TdmdHTMLReporter::riResidual,
+                       {
+                           {.Name = "a caption", .Caption = "Residual Site Value", .Right = 0, .Down = 0},
+                           {.Name = "an empty cell", .Caption = "Residual Site Value", .Right = -1, .Down = 0},
+                           {.Name = "an input", .Caption = "Valuation Yield", .Right = 1, .Down = 0},
+                           {.Name = "a unit's build rate", .Caption = "Build Rate", .Right = 0, .Down = 1},
+                           // No figure of the appraisal is one cost's line.
+                           {.Name = "one cost's line", .Caption = "Stamp Duty", .Right = 3, .Down = 0},
+                           // The units' build totals add up to less than the ledger's
+                           // build costs, which explain something else.
+                           {.Name = "the build costs' total", .Caption = "Build Total", .Right = 0, .Down = 3},
+                       });
+        CheckNoFigures(TdmdHTMLReporter::riSummary,
+                       {
+                           {.Name = "a caption", .Caption = "Site Value:", .Right = 0, .Down = 0},
+                           {.Name = "a spacer", .Caption = "Site Value:", .Right = 2, .Down = 0},
+                           {.Name = "a date", .Caption = "Projected Start:", .Right = 1, .Down = 0},
+                           {.Name = "an input rate", .Caption = "Yield:", .Right = 1, .Down = 0},
+                       });
+    }
+
+    void aChangedSchemeIsExplainedWithItsNewFigures() {
+        TViewer v(TdmdHTMLReporter::riResidual);
+        v.Shell.Scheme().SetProfitPercentage(v.Shell.Scheme().ProfitPercentage() + 0.05);
+        v.Shell.Manager->UpdateAndBroadcast();
+        const QTextTableCell cell = CellBeside(v.Document(), QStringLiteral("Residual Site Value"), 1);
+        QCOMPARE(Bare(Text(cell)), Printed(v.Shell.Scheme().SiteValue()));
+        TExplainDialog* dialog = v.Frame->ExplainAt(PointOf(v.Browser(), cell));
+        QVERIFY(dialog != nullptr);
+        QCOMPARE(std::llround(dialog->Explanation().Tree.Amount * 100), std::llround(v.Shell.Scheme().SiteValue() * 100));
+        delete dialog;
+        // Other views have no cells to explain.
+        v.Frame->SetView(THTMLViewerFrame::vCashflow);
+        QVERIFY(!v.Frame->FigureAt(QPoint(50, 50)).has_value());
+    }
+
+    void cellNumbersAreReadAsPrinted() {
+        struct TCase {
+            const char* Text;
+            bool Number;
+            double Value;
+            int Decimals;
+            bool Percent;
+        };
+        const TCase cases[] = {
+            {.Text = "1,190,041", .Number = true, .Value = 1190041, .Decimals = 0, .Percent = false},
+            {.Text = "\xC2\xA3" "125.00", .Number = true, .Value = 125, .Decimals = 2, .Percent = false},
+            {.Text = "(3,513)", .Number = true, .Value = -3513, .Decimals = 0, .Percent = false},
+            {.Text = "-42", .Number = true, .Value = -42, .Decimals = 0, .Percent = false},
+            {.Text = "15.000%", .Number = true, .Value = 15, .Decimals = 3, .Percent = true},
+            {.Text = "-", .Number = true, .Value = 0, .Decimals = 0, .Percent = false},
+            {.Text = "Month 15", .Number = false, .Value = 0, .Decimals = 0, .Percent = false},
+            {.Text = "12 month(s)", .Number = false, .Value = 0, .Decimals = 0, .Percent = false},
+            {.Text = "Jan/2024", .Number = false, .Value = 0, .Decimals = 0, .Percent = false},
+            {.Text = "(-5)", .Number = false, .Value = 0, .Decimals = 0, .Percent = false},
+            {.Text = "", .Number = false, .Value = 0, .Decimals = 0, .Percent = false},
+        };
+        for (const TCase& c : cases) {
+            const auto n = ParseCellNumber(QString::fromUtf8(c.Text));
+            QCOMPARE(n.has_value(), c.Number);
+            if (!n) continue;
+            QCOMPARE(n->Value, c.Value);
+            QCOMPARE(n->Decimals, c.Decimals);
+            QCOMPARE(n->Percent, c.Percent);
+        }
+        // Rounded as shown, either sign; a rate only as a percentage.
+        const TAppraisalFigure finance{"FinanceCosts", "Finance costs", -1190040.906, TFigureUnit::fuMoney};
+        const TAppraisalFigure profitOnCost{"ProfitPercentage", "Profit on cost", 0.15, TFigureUnit::fuFraction};
+        QVERIFY(CellShowsFigure("1,190,041", finance));
+        QVERIFY(!CellShowsFigure("1,190,040", finance));
+        QVERIFY(CellShowsFigure("1,190,040.91", finance));
+        QVERIFY(!CellShowsFigure("1,190,040.90", finance));
+        QVERIFY(CellShowsFigure("15.000%", profitOnCost));
+        QVERIFY(!CellShowsFigure("0.150", profitOnCost));
+        QVERIFY(!CellShowsFigure("15.100%", profitOnCost));
+        QVERIFY(!CellShowsFigure("1,190,041%", finance));
+    }
+};
+
+QUENTIVA_GUI_TEST_MAIN(ReportCellExplainTest)
+#include "ReportCellExplain_test.moc"
