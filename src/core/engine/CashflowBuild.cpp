@@ -7,6 +7,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,19 +53,23 @@ struct TUnitPlan {
     bool InflateBuild;
     double InflationRate;
     bool LetPriorToSale;
+    bool RepayLoansFromRent;
     bool Capitalised;
     double AnnualRent;
     double MonthlySale;  // net value / sale months
-    // S-curve weights of the build months that fall inside the cashflow.
+    // S-curve weights of the build months that fall inside the cashflow, from
+    // WeightsBegin in the builder's list of weights.
     std::int64_t FirstWeightedMonth;
-    std::vector<double> Weights;
+    std::size_t WeightsBegin;
     TPaymentDescription BuildText, RentText, SalesText;
-    std::vector<TLinkedCost> LinkedCosts;
-    // The same costs split by basis, each in list order.
-    std::vector<TLinkedCost> BuildLinked, SaleLinked;
+    // In the builder's list of linked costs, from LinkedBegin: the unit's linked
+    // costs, then the build-cost ones, then the sale-cost ones, each in list order.
+    std::size_t LinkedBegin;
+    std::uint32_t LinkedCount, BuildLinkedCount, SaleLinkedCount;
     bool HasRentCosts;
-    // The linked costs that may charge something in the month, or none.
-    const std::vector<TLinkedCost>* LinkedCostsFor(std::int64_t m) const;
+    // Which of the unit's linked costs may charge something in the month.
+    enum class TLinkedSet { None, All, Build, Sale };
+    TLinkedSet LinkedCostsFor(std::int64_t m) const;
     // The unit's totals, months ascending, of the kinds only its own entries carry,
     // summed by the monthly pass as it places them.
     double BuildSoFar = 0, RentSoFar = 0, SalesSoFar = 0;
@@ -198,11 +203,25 @@ private:
     void AddLinkedUnitCosts(const TUnitPlan& plan, TQuenUnitPaymentCollection& collection, int month);
     void PlaceCosts();
     void AddSchemeFixedCost(const TQuenCost& cost);
-    void AddUnitFixedCost(const TQuenCost& cost, const TUnitPlan& plan);
+    void AddUnitFixedCost(const TQuenCost& cost, const TUnitPlan& plan, TPaymentDescription text);
     void AddUnitAllocatedRateCost(const TUnitPlan& plan, const TQuenCost& cost);
     void AddSiteCost(const TQuenCost& cost);
     void AddBuildAndAdditionalCost(const TQuenCost& cost);
     void Fund();
+    // The month's GetPreSaleRentForMonth, with each unit's letting read from its plan.
+    TQuenPaymentCollectionPeriod::TPreSaleRent PreSaleRent(const TQuenPaymentCollectionPeriod& period) const;
+
+    // The scheme's first and last build and sale months, read from the units once a build.
+    struct TSchemeMonths {
+        std::int64_t BuildStart, BuildEnd, SaleStart, SaleEnd;
+    };
+    const TSchemeMonths& SchemeMonths();
+
+    // The linked costs of the set, in list order.
+    std::span<const TLinkedCost> LinkedCosts(const TUnitPlan& plan, TUnitPlan::TLinkedSet set) const;
+    TQuenPaymentCollectionPeriod& Period(std::int64_t month) const {
+        return *FPeriods[static_cast<std::size_t>(month - 1)];
+    }
 
     // What puts a cost's scheme-wide entry in its month, named when that month is
     // before the first.
@@ -216,7 +235,7 @@ private:
     // A unit entry: months outside the cashflow are not placed.
     void AddUnitEntry(const TUnitPlan& plan, std::int64_t month, int displayIndex, TCashflowPaymentType type,
                       TPaymentSource source, TPaymentDescription text, double amount);
-    TPaymentDescription UnitCostText(const TQuenUnit& unit, const TQuenCost& cost);
+    TPaymentDescription UnitCostText(std::size_t position, const TQuenUnit& unit, const TQuenCost& cost);
     // The unit's total of a type over the whole cashflow, months ascending.
     double UnitTotal(const TUnitPlan& plan, TCashflowPaymentType type) const;
 
@@ -225,11 +244,19 @@ private:
     int FMonths;
     TInflationFactors FInflation;
     std::vector<TUnitPlan> FUnits;
+    // The units' weights and linked costs, one list each rather than lists per unit.
+    std::vector<double> FWeights;
+    std::vector<TLinkedCost> FLinked;
+    // The months' periods of this build, month 1 first.
+    std::vector<TQuenPaymentCollectionPeriod*> FPeriods;
+    // Positions of the texts composed for each build: the plans' texts come first.
+    std::size_t FPlannedTexts = 0;
+    std::size_t FTextPosition = 0;
     std::optional<TMonthlyFunding> FFunding;
+    std::optional<TSchemeMonths> FSchemeMonths;  // this build's, once asked for
     // The plans hold texts of the ledger's pool: they are made again once it was emptied.
     bool FPlanned = false;
     std::uint64_t FPlannedGeneration = 0;
-    std::string FText;  // reused to compose descriptions
 };
 
 void TCashflowBuilder::Run() {
@@ -240,6 +267,10 @@ void TCashflowBuilder::Run() {
     FCashflow.InitialisePaymentCollections(1, FMonths);
     // A scheme without units has no months to place anything in.
     if (FMonths <= 0 || FScheme.NumberOfUnits() == 0) return;
+    FSchemeMonths.reset();
+    FPeriods.clear();
+    FPeriods.reserve(static_cast<std::size_t>(FMonths));
+    for (int m = 1; m <= FMonths; ++m) FPeriods.push_back(FCashflow.GetPaymentCollectionForMonth(m));
 
     if (!FPlanned || FPlannedGeneration != FCashflow.DescriptionGeneration()) {
         Plan();
@@ -253,6 +284,8 @@ void TCashflowBuilder::Run() {
 
 void TCashflowBuilder::Plan() {
     FUnits.clear();
+    FWeights.clear();
+    FLinked.clear();
     PlanUnits();
     FFunding.reset();
     FFunding.emplace(FCashflow, FScheme.LoanManager());
@@ -260,17 +293,35 @@ void TCashflowBuilder::Plan() {
     FPlannedGeneration = FCashflow.DescriptionGeneration();
 }
 
-TPaymentDescription TCashflowBuilder::UnitCostText(const TQuenUnit& unit, const TQuenCost& cost) {
-    FText.assign(unit.UnitNameDev()).append(": ").append(cost.CostName());
-    return FCashflow.InternDescription(FText);
+TPaymentDescription TCashflowBuilder::UnitCostText(std::size_t position, const TQuenUnit& unit,
+                                                   const TQuenCost& cost) {
+    return FCashflow.ComposedDescription(position, unit.UnitNameDev(), ": ", cost.CostName());
 }
 
 void TCashflowBuilder::PlanUnits() {
     const auto& units = FScheme.UnitManager();
     const auto& groups = FScheme.CostGroupManager();
     FUnits.reserve(static_cast<std::size_t>(units.NumberOfUnits()));
+
+    // The rate costs that can follow a unit's activity, in group and cost order.
+    std::vector<TLinkedCost> candidates;
+    std::vector<TCostAppliedTo> appliesTo;
+    for (int g = 0; g < groups.NumberOfCostGroups(); ++g) {
+        const TQuenCostGroup& group = *groups.GetCostGroup(g);
+        for (int c = 0; c < group.NumberOfCosts(); ++c) {
+            const TQuenCost& cost = *group.GetCost(c);
+            const TBasisType basis = cost.Basis();
+            if (basis != btBuildCosts && basis != btSaleCosts && basis != btPreSaleRent) continue;
+            if (cost.LinkedTriggerType() == cltManual) continue;
+            candidates.push_back({cost.Amount(), basis, cost.LinkedTriggerType(),
+                                  cost.GetPaymentTypeFromCostCashflowType(), c, &cost, {}});
+            appliesTo.push_back(cost.CostAppliedTo());
+        }
+    }
+
     // The texts are composed in the same order every build, so each keeps its position.
     std::size_t textPosition = 0;
+    std::vector<TLinkedCost> buildLinked, saleLinked;
     for (int i = 0; i < units.NumberOfUnits(); ++i) {
         const TQuenUnit& unit = units.GetUnit(i);
         TUnitPlan plan{};
@@ -287,46 +338,44 @@ void TCashflowBuilder::PlanUnits() {
         plan.InflateBuild = unit.InflationFields().Contains(qniBuildCosts);
         plan.InflationRate = unit.InflationRate();
         plan.LetPriorToSale = unit.LetPriorToSale();
+        plan.RepayLoansFromRent = unit.RepayLoansFromPreSaleRent();
         plan.Capitalised = unit.CapitalisedValuation();
         plan.AnnualRent = unit.UnitSalesManager().TotalERV();
         plan.MonthlySale = plan.SalesDuration > 0 ? unit.GetNetValue() / static_cast<double>(plan.SalesDuration) : 0.0;
 
         plan.FirstWeightedMonth = std::max<std::int64_t>(plan.BuildStart, 1);
+        plan.WeightsBegin = FWeights.size();
         const std::int64_t lastWeighted = std::min<std::int64_t>(plan.BuildEnd, FMonths);
         if (plan.BuildDuration > 0)
             for (std::int64_t m = plan.FirstWeightedMonth; m <= lastWeighted; ++m)
-                plan.Weights.push_back(unit.SCurve().GetValue(static_cast<int>(m - plan.BuildStart)));
+                FWeights.push_back(unit.SCurve().GetValue(static_cast<int>(m - plan.BuildStart)));
 
         plan.BuildText = FCashflow.ComposedDescription(textPosition++, unit.UnitNameDev(), " Build");
         plan.RentText = FCashflow.ComposedDescription(textPosition++, unit.UnitNameDev(), " Pre-Sale Rent");
         plan.SalesText = FCashflow.ComposedDescription(textPosition++, unit.UnitNameDev(), " Sales");
 
-        // The rate costs that can follow this unit's activity, in group and cost order.
-        for (int g = 0; g < groups.NumberOfCostGroups(); ++g) {
-            const TQuenCostGroup& group = *groups.GetCostGroup(g);
-            for (int c = 0; c < group.NumberOfCosts(); ++c) {
-                const TQuenCost& cost = *group.GetCost(c);
-                const TBasisType basis = cost.Basis();
-                if (basis != btBuildCosts && basis != btSaleCosts && basis != btPreSaleRent) continue;
-                if (cost.LinkedTriggerType() == cltManual) continue;
-                if (cost.CostAppliedTo() == catCapitalisedOnly && !plan.Capitalised) continue;
-                if (cost.CostAppliedTo() == catNonCapitalisedOnly && plan.Capitalised) continue;
-                const TLinkedCost linked{
-                    cost.Amount(),
-                    basis,
-                    cost.LinkedTriggerType(),
-                    cost.GetPaymentTypeFromCostCashflowType(),
-                    c,
-                    &cost,
-                    FCashflow.ComposedDescription(textPosition++, unit.UnitNameDev(), ": ", cost.CostName())};
-                plan.LinkedCosts.push_back(linked);
-                if (basis == btBuildCosts) plan.BuildLinked.push_back(linked);
-                if (basis == btSaleCosts) plan.SaleLinked.push_back(linked);
-                if (basis == btPreSaleRent) plan.HasRentCosts = true;
-            }
+        plan.LinkedBegin = FLinked.size();
+        buildLinked.clear();
+        saleLinked.clear();
+        for (std::size_t k = 0; k < candidates.size(); ++k) {
+            if (appliesTo[k] == catCapitalisedOnly && !plan.Capitalised) continue;
+            if (appliesTo[k] == catNonCapitalisedOnly && plan.Capitalised) continue;
+            TLinkedCost linked = candidates[k];
+            linked.Description =
+                FCashflow.ComposedDescription(textPosition++, unit.UnitNameDev(), ": ", linked.Cost->CostName());
+            FLinked.push_back(linked);
+            if (linked.Basis == btBuildCosts) buildLinked.push_back(linked);
+            if (linked.Basis == btSaleCosts) saleLinked.push_back(linked);
+            if (linked.Basis == btPreSaleRent) plan.HasRentCosts = true;
         }
-        FUnits.push_back(std::move(plan));
+        plan.LinkedCount = static_cast<std::uint32_t>(FLinked.size() - plan.LinkedBegin);
+        plan.BuildLinkedCount = static_cast<std::uint32_t>(buildLinked.size());
+        plan.SaleLinkedCount = static_cast<std::uint32_t>(saleLinked.size());
+        FLinked.insert(FLinked.end(), buildLinked.begin(), buildLinked.end());
+        FLinked.insert(FLinked.end(), saleLinked.begin(), saleLinked.end());
+        FUnits.push_back(plan);
     }
+    FPlannedTexts = textPosition;
 }
 
 void TCashflowBuilder::MonthlyPass() {
@@ -334,8 +383,11 @@ void TCashflowBuilder::MonthlyPass() {
     const double siteValue = FScheme.SiteValue();
     const TPaymentDescription siteText = FCashflow.InternDescription("Site Value");
     for (int m = 1; m <= FMonths; ++m) {
-        TQuenPaymentCollectionPeriod& period = *FCashflow.GetPaymentCollectionForMonth(m);
+        TQuenPaymentCollectionPeriod& period = Period(m);
         if (m == purchaseMonth) period.AddPayment(m, 0, cptInitialPurchase, &FScheme, siteText, -siteValue);
+        period.ReserveUnitPaymentCollections(FUnits.size());
+        // Month by month, so that a month's entries are allocated together, in the
+        // order every later pass over the ledger reads them.
         for (auto& plan : FUnits) AddUnitEntries(plan, period, m);
     }
 }
@@ -343,7 +395,7 @@ void TCashflowBuilder::MonthlyPass() {
 void TCashflowBuilder::AddUnitEntries(TUnitPlan& plan, TQuenPaymentCollectionPeriod& period, int m) {
     TQuenUnitPaymentCollection& collection = period.AddUnitPaymentCollection(plan.Unit);
     if (plan.BuildDuration > 0 && Within(m, plan.BuildStart, plan.BuildEnd)) {
-        const double share = plan.Weights[static_cast<std::size_t>(m - plan.FirstWeightedMonth)];
+        const double share = FWeights[plan.WeightsBegin + static_cast<std::size_t>(m - plan.FirstWeightedMonth)];
         const double factor = plan.InflateBuild ? FInflation.Of(m, plan.InflationRate) : 1.0;
         collection.AddPayment(m, plan.Index, cptBuild, plan.Unit, plan.BuildText,
                               -(factor * plan.BuildTotal * share));
@@ -358,23 +410,34 @@ void TCashflowBuilder::AddUnitEntries(TUnitPlan& plan, TQuenPaymentCollectionPer
     AddLinkedUnitCosts(plan, collection, m);
 }
 
-const std::vector<TLinkedCost>* TUnitPlan::LinkedCostsFor(std::int64_t m) const {
+TUnitPlan::TLinkedSet TUnitPlan::LinkedCostsFor(std::int64_t m) const {
     const bool build = Within(m, BuildStart, BuildEnd);
     const bool sale = Within(m, SalesStart, SaleEnd);
     const bool rent = HasRentCosts && ((BuildEnd < m && m < SalesStart) || m == BuildEnd + 1 || m == SalesStart);
     // Costs of a basis that cannot charge this month would add nothing: leave them out.
-    if (rent || (build && sale)) return &LinkedCosts;
-    if (build) return &BuildLinked;
-    if (sale) return &SaleLinked;
-    return nullptr;
+    if (rent || (build && sale)) return TLinkedSet::All;
+    if (build) return TLinkedSet::Build;
+    if (sale) return TLinkedSet::Sale;
+    return TLinkedSet::None;
+}
+
+std::span<const TLinkedCost> TCashflowBuilder::LinkedCosts(const TUnitPlan& plan, TUnitPlan::TLinkedSet set) const {
+    const std::span<const TLinkedCost> all(FLinked.data() + plan.LinkedBegin,
+                                           plan.LinkedCount + plan.BuildLinkedCount + plan.SaleLinkedCount);
+    switch (set) {
+        case TUnitPlan::TLinkedSet::All: return all.first(plan.LinkedCount);
+        case TUnitPlan::TLinkedSet::Build: return all.subspan(plan.LinkedCount, plan.BuildLinkedCount);
+        case TUnitPlan::TLinkedSet::Sale: return all.subspan(plan.LinkedCount + plan.BuildLinkedCount);
+        case TUnitPlan::TLinkedSet::None: break;
+    }
+    return {};
 }
 
 void TCashflowBuilder::AddLinkedUnitCosts(const TUnitPlan& plan, TQuenUnitPaymentCollection& collection, int m) {
-    const std::vector<TLinkedCost>* costs = plan.LinkedCostsFor(m);
-    if (!costs) return;
+    const std::span<const TLinkedCost> costs = LinkedCosts(plan, plan.LinkedCostsFor(m));
     // The collection holds only this unit's own entries of the month so far, so its
     // totals are the unit's build, sale and rent of the month.
-    for (const auto& linked : *costs) {
+    for (const auto& linked : costs) {
         double amount = 0;
         switch (linked.Basis) {
             case btBuildCosts:
@@ -460,9 +523,7 @@ void TCashflowBuilder::AddUnitEntry(const TUnitPlan& plan, std::int64_t month, i
     if (month < 1 || month > FMonths) return;
     const int m = static_cast<int>(month);
     // Unit collections sit in unit order in every period.
-    FCashflow.GetPaymentCollectionForMonth(m)
-        ->GetUnitPaymentCollection(plan.Index)
-        .AddPayment(m, displayIndex, type, source, text, amount);
+    Period(m).GetUnitPaymentCollection(plan.Index).AddPayment(m, displayIndex, type, source, text, amount);
 }
 
 double TCashflowBuilder::UnitTotal(const TUnitPlan& plan, TCashflowPaymentType type) const {
@@ -475,22 +536,22 @@ double TCashflowBuilder::UnitTotal(const TUnitPlan& plan, TCashflowPaymentType t
         default: break;
     }
     double total = 0;
-    for (int m = 1; m <= FMonths; ++m)
-        total += FCashflow.GetPaymentCollectionForMonth(m)
-                     ->GetUnitPaymentCollection(plan.Index)
-                     .OwnTotal(type);
+    for (int m = 1; m <= FMonths; ++m) total += Period(m).GetUnitPaymentCollection(plan.Index).OwnTotal(type);
     return total;
 }
 
 void TCashflowBuilder::PlaceCosts() {
     const auto& groups = FScheme.CostGroupManager();
+    FTextPosition = FPlannedTexts;
     for (int g = 0; g < groups.NumberOfCostGroups(); ++g) {
         const TQuenCostGroup& group = *groups.GetCostGroup(g);
         for (int c = 0; c < group.NumberOfCosts(); ++c) {
             const TQuenCost& cost = *group.GetCost(c);
             if (cost.Basis() == btManualGlobal) AddSchemeFixedCost(cost);
-            if (cost.Basis() == btManualPerUnit)
-                for (const auto& plan : FUnits) AddUnitFixedCost(cost, plan);
+            if (cost.Basis() == btManualPerUnit) {
+                const TPaymentDescription text = FCashflow.InternDescription(cost.DisplayName());
+                for (const auto& plan : FUnits) AddUnitFixedCost(cost, plan, text);
+            }
             if (cost.Basis() == btSiteCosts || cost.IsBandedStampDuty())
                 AddSiteCost(cost);
             else if (!cost.IsFixedAmount() && cost.LinkedTriggerType() == cltManual)
@@ -507,14 +568,22 @@ void TCashflowBuilder::PlaceCosts() {
     }
 }
 
+const TCashflowBuilder::TSchemeMonths& TCashflowBuilder::SchemeMonths() {
+    if (!FSchemeMonths)
+        FSchemeMonths = TSchemeMonths{FScheme.BuildStartMonth(), FScheme.BuildEndMonth(), FScheme.SaleStartMonth(),
+                                      FScheme.SaleEndMonth()};
+    return *FSchemeMonths;
+}
+
 void TCashflowBuilder::AddSchemeFixedCost(const TQuenCost& cost) {
     const double a = cost.Amount();
     const TCashflowPaymentType type = cost.GetPaymentTypeFromCostCashflowType();
     const TPaymentDescription text = FCashflow.InternDescription(cost.DisplayName());
-    const std::int64_t buildStart = FScheme.BuildStartMonth();
-    const std::int64_t buildEnd = FScheme.BuildEndMonth();
-    const std::int64_t saleStart = FScheme.SaleStartMonth();
-    const std::int64_t saleEnd = FScheme.SaleEndMonth();
+    const TSchemeMonths& months = SchemeMonths();
+    const std::int64_t buildStart = months.BuildStart;
+    const std::int64_t buildEnd = months.BuildEnd;
+    const std::int64_t saleStart = months.SaleStart;
+    const std::int64_t saleEnd = months.SaleEnd;
     using O = TMonthOrigin;
     auto spread = [&](std::int64_t first, std::int64_t last, O origin) {
         const double share = -a / static_cast<double>(last - first + 1);
@@ -546,12 +615,11 @@ void TCashflowBuilder::AddSchemeFixedCost(const TQuenCost& cost) {
     }
 }
 
-void TCashflowBuilder::AddUnitFixedCost(const TQuenCost& cost, const TUnitPlan& plan) {
+void TCashflowBuilder::AddUnitFixedCost(const TQuenCost& cost, const TUnitPlan& plan, TPaymentDescription text) {
     if (cost.CostAppliedTo() == catCapitalisedOnly && !plan.Capitalised) return;
     if (cost.CostAppliedTo() == catNonCapitalisedOnly && plan.Capitalised) return;
     const double a = cost.Amount();
     const TCashflowPaymentType type = cost.GetPaymentTypeFromCostCashflowType();
-    const TPaymentDescription text = FCashflow.InternDescription(cost.DisplayName());
     auto spread = [&](std::int64_t first, std::int64_t last, std::int64_t count) {
         const double share = -a / static_cast<double>(count);
         for (std::int64_t m = first; m <= last; ++m) AddUnitEntry(plan, m, static_cast<int>(m), type, &cost, text, share);
@@ -588,6 +656,8 @@ void TCashflowBuilder::AddUnitFixedCost(const TQuenCost& cost, const TUnitPlan& 
 }
 
 void TCashflowBuilder::AddUnitAllocatedRateCost(const TUnitPlan& plan, const TQuenCost& cost) {
+    // Each unit and cost keeps its text's position from build to build, charged or not.
+    const std::size_t textPosition = FTextPosition++;
     double base = 0;
     switch (cost.Basis()) {
         case btBuildCosts: base = UnitTotal(plan, cptBuild) * cost.Amount(); break;
@@ -597,7 +667,7 @@ void TCashflowBuilder::AddUnitAllocatedRateCost(const TUnitPlan& plan, const TQu
     }
     if (base == 0) return;
     const TCashflowPaymentType type = cost.GetPaymentTypeFromCostCashflowType();
-    const TPaymentDescription text = UnitCostText(*plan.Unit, cost);
+    const TPaymentDescription text = UnitCostText(textPosition, *plan.Unit, cost);
     for (int i = 0; i < cost.NumberOfMonthPercentages(); ++i) {
         const TMonthPercentage& allocation = cost.GetMonthPercentage(i);
         AddUnitEntry(plan, allocation.Month, i, type, &cost, text, base * allocation.Percentage);
@@ -646,8 +716,27 @@ void TCashflowBuilder::AddBuildAndAdditionalCost(const TQuenCost& cost) {
     }
 }
 
+TQuenPaymentCollectionPeriod::TPreSaleRent TCashflowBuilder::PreSaleRent(
+    const TQuenPaymentCollectionPeriod& period) const {
+    TQuenPaymentCollectionPeriod::TPreSaleRent rent;
+    for (const auto& plan : FUnits) {
+        // The same additions in the same unit order as the period's own sum, which
+        // passes over a unit without rent this month too.
+        const double received = period.GetUnitPaymentCollection(plan.Index).OwnTotal(cptPreSaleRentReceived);
+        if (received == 0 || !plan.LetPriorToSale) continue;
+        if (plan.RepayLoansFromRent)
+            rent.ToRepayLoans += received;
+        else
+            rent.NotSetToRepayLoans += received;
+    }
+    return rent;
+}
+
 void TCashflowBuilder::Fund() {
-    for (int m = 1; m <= FMonths; ++m) FFunding->FundMonth(*FCashflow.GetPaymentCollectionForMonth(m), m);
+    for (int m = 1; m <= FMonths; ++m) {
+        TQuenPaymentCollectionPeriod& period = Period(m);
+        FFunding->FundMonth(period, m, PreSaleRent(period));
+    }
 }
 
 void TQuenScheme::BuildCashflow() {

@@ -55,6 +55,11 @@ void TMonthlyFunding::AddToPrincipal(TQuenLoan& loan, double amount) {
 }
 
 void TMonthlyFunding::FundMonth(TQuenPaymentCollectionPeriod& period, int month) {
+    FundMonth(period, month, period.GetPreSaleRentForMonth());
+}
+
+void TMonthlyFunding::FundMonth(TQuenPaymentCollectionPeriod& period, int month,
+                                const TQuenPaymentCollectionPeriod::TPreSaleRent& rent) {
     // Funding adds no spending and no sale receipts, so the month's totals are read once.
     const TPaymentTypeTotals totals = period.GetTotalsForMonth();
     const TMonthExpenditure expenditure = TMonthExpenditure::Of(totals);
@@ -63,7 +68,6 @@ void TMonthlyFunding::FundMonth(TQuenPaymentCollectionPeriod& period, int month)
     for (const auto& debt : FDebts)
         if (debt.DeferUntil == month) DrawDeferredLoan(debt, period, month);
 
-    const TQuenPaymentCollectionPeriod::TPreSaleRent rent = period.GetPreSaleRentForMonth();
     double pool = totals[cptSaleProceeds] + rent.ToRepayLoans;
     // A catch-up that handed back more than the equity had put in goes back to the pool.
     if (FEquity->LoanRunningPrincipal() < 0) {

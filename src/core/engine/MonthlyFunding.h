@@ -24,6 +24,9 @@ public:
 
     // Called for every month in ascending order, after every cost has been placed.
     void FundMonth(TQuenPaymentCollectionPeriod& period, int month);
+    // The same with the month's pre-sale rent already added up (GetPreSaleRentForMonth).
+    void FundMonth(TQuenPaymentCollectionPeriod& period, int month,
+                   const TQuenPaymentCollectionPeriod::TPreSaleRent& rent);
 
 private:
     struct TDebt {

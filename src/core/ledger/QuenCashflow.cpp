@@ -46,6 +46,10 @@ TQuenUnitPaymentCollection::TQuenUnitPaymentCollection() = default;
 
 TQuenUnitPaymentCollection::TQuenUnitPaymentCollection(TDescriptionPool* pool) : FPool(pool) {}
 
+TQuenUnitPaymentCollection::TQuenUnitPaymentCollection(TQuenUnitPaymentCollection&&) noexcept = default;
+
+TQuenUnitPaymentCollection& TQuenUnitPaymentCollection::operator=(TQuenUnitPaymentCollection&&) noexcept = default;
+
 TQuenUnitPaymentCollection::~TQuenUnitPaymentCollection() = default;
 
 TDescriptionPool& TQuenUnitPaymentCollection::Pool() {
@@ -67,6 +71,7 @@ void TQuenUnitPaymentCollection::Append(int month, int displayIndex, TCashflowPa
     // Running sums in entry order: the same additions as walking the entries.
     if (paymentType != cptEquityPrincipal) FTotals[cptAll] += amount;
     if (paymentType != cptAll) FTotals[type] += amount;
+    if (FPeriod) FPeriod->FMonthTotalsKnown = false;
 }
 
 const TQuenCashflowPayment& TQuenUnitPaymentCollection::AddPayment(int month, int displayIndex,
@@ -109,6 +114,7 @@ double TQuenUnitPaymentCollection::GetTotalForMonthForObject(TPaymentSource obje
 void TQuenUnitPaymentCollection::ClearPayments() {
     FPayments.clear();
     FTotals.fill(0.0);
+    if (FPeriod) FPeriod->FMonthTotalsKnown = false;
     FLoanPaymentManager.ClearPayments();
     FLastMonth = false;
     FTotalLoanBalance = 0;
@@ -120,12 +126,14 @@ void TQuenUnitPaymentCollection::ClearPayments() {
 
 TQuenUnitPaymentCollection& TQuenPaymentCollectionPeriod::AddUnitPaymentCollection(const TQuenUnit* unit) {
     if (FUnitCount < FUnitCollections.size())
-        FUnitCollections[FUnitCount]->ClearPayments();
+        FUnitCollections[FUnitCount].ClearPayments();
     else
-        FUnitCollections.push_back(std::make_unique<TQuenUnitPaymentCollection>(PoolPointer()));
-    TQuenUnitPaymentCollection& collection = *FUnitCollections[FUnitCount++];
+        FUnitCollections.emplace_back(PoolPointer());
+    TQuenUnitPaymentCollection& collection = FUnitCollections[FUnitCount++];
     collection.SetSource(unit);
     collection.SetMonth(Month());
+    collection.FPeriod = this;
+    FMonthTotalsKnown = false;
     return collection;
 }
 
@@ -137,27 +145,38 @@ std::size_t TQuenPaymentCollectionPeriod::CheckedIndex(int index) const {
 
 TQuenUnitPaymentCollection* TQuenPaymentCollectionPeriod::GetUnitPaymentCollection(const TQuenUnit* unit) {
     for (std::size_t i = 0; i < FUnitCount; ++i)
-        if (FUnitCollections[i]->Source() == unit) return FUnitCollections[i].get();
+        if (FUnitCollections[i].Source() == unit) return &FUnitCollections[i];
     return nullptr;
 }
 
 const TQuenUnitPaymentCollection* TQuenPaymentCollectionPeriod::GetUnitPaymentCollection(
     const TQuenUnit* unit) const {
     for (std::size_t i = 0; i < FUnitCount; ++i)
-        if (FUnitCollections[i]->Source() == unit) return FUnitCollections[i].get();
+        if (FUnitCollections[i].Source() == unit) return &FUnitCollections[i];
     return nullptr;
 }
 
+const TPaymentTypeTotals& TQuenPaymentCollectionPeriod::MonthTotals() const {
+    if (!FMonthTotalsKnown) {
+        // Each type's own total first, then each unit's in unit order.
+        FMonthTotals = OwnTotals();
+        for (std::size_t i = 0; i < FUnitCount; ++i) {
+            const TPaymentTypeTotals& unit = FUnitCollections[i].OwnTotals();
+            for (std::size_t t = 0; t < FMonthTotals.size(); ++t) FMonthTotals[t] += unit[t];
+        }
+        FMonthTotalsKnown = true;
+    }
+    return FMonthTotals;
+}
+
 double TQuenPaymentCollectionPeriod::GetTotalForMonth(TCashflowPaymentType AType) const {
-    double total = TQuenUnitPaymentCollection::GetTotalForMonth(AType);
-    for (std::size_t i = 0; i < FUnitCount; ++i) total += FUnitCollections[i]->OwnTotal(AType);
-    return total;
+    return MonthTotals()[TypeIndex(AType)];
 }
 
 double TQuenPaymentCollectionPeriod::GetTotalForMonthForObject(TPaymentSource object) const {
     double total = TQuenUnitPaymentCollection::GetTotalForMonthForObject(object);
     for (std::size_t i = 0; i < FUnitCount; ++i)
-        total += FUnitCollections[i]->TQuenUnitPaymentCollection::GetTotalForMonthForObject(object);
+        total += FUnitCollections[i].TQuenUnitPaymentCollection::GetTotalForMonthForObject(object);
     return total;
 }
 
@@ -165,7 +184,7 @@ double TQuenPaymentCollectionPeriod::GetTotalForMonthForObject(TPaymentSource ob
                                                                TCashflowPaymentType AType) const {
     double total = TQuenUnitPaymentCollection::GetTotalForMonthForObject(object, AType);
     for (std::size_t i = 0; i < FUnitCount; ++i)
-        total += FUnitCollections[i]->TQuenUnitPaymentCollection::GetTotalForMonthForObject(object, AType);
+        total += FUnitCollections[i].TQuenUnitPaymentCollection::GetTotalForMonthForObject(object, AType);
     return total;
 }
 
@@ -182,15 +201,7 @@ double TMonthExpenditure::TotalOf(TCashflowPaymentType type) const {
     }
 }
 
-TPaymentTypeTotals TQuenPaymentCollectionPeriod::GetTotalsForMonth() const {
-    // Each type's own total first, then each unit's in unit order, as GetTotalForMonth adds them.
-    TPaymentTypeTotals totals = OwnTotals();
-    for (std::size_t i = 0; i < FUnitCount; ++i) {
-        const TPaymentTypeTotals& unit = FUnitCollections[i]->OwnTotals();
-        for (std::size_t t = 0; t < totals.size(); ++t) totals[t] += unit[t];
-    }
-    return totals;
-}
+TPaymentTypeTotals TQuenPaymentCollectionPeriod::GetTotalsForMonth() const { return MonthTotals(); }
 
 TMonthExpenditure TQuenPaymentCollectionPeriod::GetExpenditure() const {
     return TMonthExpenditure::Of(GetTotalsForMonth());
@@ -219,19 +230,14 @@ double TQuenPaymentCollectionPeriod::GetAllExpenditureExcludingSitePurchase() co
 
 std::pair<double, double> TQuenPaymentCollectionPeriod::GetTotalsForMonth(TCashflowPaymentType first,
                                                                          TCashflowPaymentType second) const {
-    double a = TQuenUnitPaymentCollection::GetTotalForMonth(first);
-    double b = TQuenUnitPaymentCollection::GetTotalForMonth(second);
-    for (std::size_t i = 0; i < FUnitCount; ++i) {
-        a += FUnitCollections[i]->OwnTotal(first);
-        b += FUnitCollections[i]->OwnTotal(second);
-    }
-    return {a, b};
+    const TPaymentTypeTotals& totals = MonthTotals();
+    return {totals[TypeIndex(first)], totals[TypeIndex(second)]};
 }
 
 TQuenPaymentCollectionPeriod::TPreSaleRent TQuenPaymentCollectionPeriod::GetPreSaleRentForMonth() const {
     TPreSaleRent rent;
     for (std::size_t i = 0; i < FUnitCount; ++i) {
-        const TQuenUnitPaymentCollection& c = *FUnitCollections[i];
+        const TQuenUnitPaymentCollection& c = FUnitCollections[i];
         // A sum that starts at +0 is never changed by adding a zero, so a unit without
         // rent this month is passed over without reading the unit itself.
         const double received = c.OwnTotal(cptPreSaleRentReceived);
@@ -249,7 +255,7 @@ TQuenPaymentCollectionPeriod::TPreSaleRent TQuenPaymentCollectionPeriod::GetPreS
 double TQuenPaymentCollectionPeriod::GetPreSaleRentToRepayLoansForMonth() const {
     double total = 0;
     for (std::size_t i = 0; i < FUnitCount; ++i) {
-        const TQuenUnitPaymentCollection& c = *FUnitCollections[i];
+        const TQuenUnitPaymentCollection& c = FUnitCollections[i];
         // A sum that starts at +0 is never changed by adding a zero, so a unit without
         // rent this month is passed over without reading the unit itself.
         const double rent = c.OwnTotal(cptPreSaleRentReceived);
@@ -263,7 +269,7 @@ double TQuenPaymentCollectionPeriod::GetPreSaleRentToRepayLoansForMonth() const 
 double TQuenPaymentCollectionPeriod::GetPreSaleRentNotSetToRepayLoansForMonth() const {
     double total = 0;
     for (std::size_t i = 0; i < FUnitCount; ++i) {
-        const TQuenUnitPaymentCollection& c = *FUnitCollections[i];
+        const TQuenUnitPaymentCollection& c = FUnitCollections[i];
         // A sum that starts at +0 is never changed by adding a zero, so a unit without
         // rent this month is passed over without reading the unit itself.
         const double rent = c.OwnTotal(cptPreSaleRentReceived);

@@ -24,6 +24,7 @@ namespace quentiva {
 
 class TQuenUnit;
 class TQuenLoan;
+class TQuenPaymentCollectionPeriod;
 
 // One total per payment type, indexed by the type.
 using TPaymentTypeTotals = std::array<double, CashflowPaymentTypeCount>;
@@ -110,6 +111,9 @@ public:
     explicit TQuenUnitPaymentCollection(TDescriptionPool* pool);
     TQuenUnitPaymentCollection(const TQuenUnitPaymentCollection&) = delete;
     TQuenUnitPaymentCollection& operator=(const TQuenUnitPaymentCollection&) = delete;
+    // Movable, so that a period can keep its unit collections side by side.
+    TQuenUnitPaymentCollection(TQuenUnitPaymentCollection&&) noexcept;
+    TQuenUnitPaymentCollection& operator=(TQuenUnitPaymentCollection&&) noexcept;
     ~TQuenUnitPaymentCollection() override;
 
     const TQuenUnit* Source() const { return FSource; }
@@ -172,6 +176,10 @@ private:
     TPaymentTypeTotals FTotals{};
     TDescriptionPool* FPool = nullptr;
     std::unique_ptr<TDescriptionPool> FOwnPool;
+    // The period whose month totals include this collection's, told of every change.
+    TQuenPaymentCollectionPeriod* FPeriod = nullptr;
+
+    friend class TQuenPaymentCollectionPeriod;
 };
 
 // A month's totals of the categories that loans and equity fund, read in one pass.
@@ -194,15 +202,24 @@ struct TMonthExpenditure {
 // All entries of one month: its own (scheme-wide) entries and one collection per unit.
 class TQuenPaymentCollectionPeriod : public TQuenUnitPaymentCollection {
 public:
-    TQuenPaymentCollectionPeriod() = default;
-    explicit TQuenPaymentCollectionPeriod(TDescriptionPool* pool) : TQuenUnitPaymentCollection(pool) {}
+    TQuenPaymentCollectionPeriod() { FPeriod = this; }
+    explicit TQuenPaymentCollectionPeriod(TDescriptionPool* pool) : TQuenUnitPaymentCollection(pool) {
+        FPeriod = this;
+    }
+    // Its collections point back at it, so it stays where it was made.
+    TQuenPaymentCollectionPeriod(TQuenPaymentCollectionPeriod&&) = delete;
+    TQuenPaymentCollectionPeriod& operator=(TQuenPaymentCollectionPeriod&&) = delete;
 
+    // The reference stays valid until the next collection is added beyond the room
+    // reserved for them.
     TQuenUnitPaymentCollection& AddUnitPaymentCollection(const TQuenUnit* unit);
+    // Room for this many unit collections, so that adding them moves none.
+    void ReserveUnitPaymentCollections(std::size_t count) { FUnitCollections.reserve(count); }
     int NumberOfUnitPaymentCollections() const { return static_cast<int>(FUnitCount); }
     // Raises std::out_of_range for an index outside the list.
-    TQuenUnitPaymentCollection& GetUnitPaymentCollection(int index) { return *FUnitCollections[CheckedIndex(index)]; }
+    TQuenUnitPaymentCollection& GetUnitPaymentCollection(int index) { return FUnitCollections[CheckedIndex(index)]; }
     const TQuenUnitPaymentCollection& GetUnitPaymentCollection(int index) const {
-        return *FUnitCollections[CheckedIndex(index)];
+        return FUnitCollections[CheckedIndex(index)];
     }
     // The first collection of the unit, or none.
     TQuenUnitPaymentCollection* GetUnitPaymentCollection(const TQuenUnit* unit);
@@ -234,12 +251,21 @@ public:
     void ClearPayments() override;
 
 private:
+    friend class TQuenUnitPaymentCollection;
     std::size_t CheckedIndex(int index) const;
+    // The month's totals of every type, worked out once after the last change.
+    const TPaymentTypeTotals& MonthTotals() const;
 
     // The first FUnitCount collections are the month's; the rest are kept from an
-    // earlier calculation for reuse and are emptied when taken again.
-    std::vector<std::unique_ptr<TQuenUnitPaymentCollection>> FUnitCollections;
+    // earlier calculation for reuse and are emptied when taken again. They sit side
+    // by side rather than one heap object each: a month's passes over tens of
+    // thousands of units then read memory in order.
+    std::vector<TQuenUnitPaymentCollection> FUnitCollections;
     std::size_t FUnitCount = 0;
+    // The funding, the figures and the reports ask for the month's totals many times
+    // over once the entries are in place: each pass over the units is made once.
+    mutable TPaymentTypeTotals FMonthTotals{};
+    mutable bool FMonthTotalsKnown = false;
 };
 
 class TQuenCashflow {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "components/QuenUnit.h"
@@ -282,6 +283,90 @@ TEST(QuenCashflowLedger, DescriptionsAreKeptAndShared) {
     EXPECT_EQ(&a.Description(), &b.Description());
     const auto& c = cashflow.GetPaymentCollectionForMonth(2)->AddPayment(2, 0, cptBuild, &source, "", -1);
     EXPECT_EQ(c.Description(), "");
+}
+
+// A period remembers its month totals once read: every later change to it or to one
+// of its unit collections must show in the next reading.
+TEST(QuenCashflowLedger, MonthTotalsFollowEveryChangeMadeAfterTheyWereRead) {
+    struct TCase {
+        const char* Change;
+        std::function<void(TQuenPaymentCollectionPeriod&, const TQuenUnit&)> Make;
+        double Build;  // the month's build total after the change
+        double All;
+    };
+    const TCase cases[] = {
+        {.Change = "entry on a unit collection",
+         .Make = [](auto& p, auto&) { p.GetUnitPaymentCollection(1).AddPayment(5, 0, cptBuild, &p, "b", -8); },
+         .Build = -111 - 8,
+         .All = -111 - 8 + 50},
+        {.Change = "entry on the period itself",
+         .Make = [](auto& p, auto&) { p.AddPayment(5, 0, cptSaleProceeds, &p, "s", 4); },
+         .Build = -111,
+         .All = -111 + 50 + 4},
+        {.Change = "one more unit collection",
+         .Make = [](auto& p, const auto& u) { p.AddUnitPaymentCollection(&u).AddPayment(5, 0, cptBuild, &u, "n", -2); },
+         .Build = -111 - 2,
+         .All = -111 - 2 + 50},
+        {.Change = "period emptied and refilled with reused collections",
+         .Make =
+             [](auto& p, const auto& u) {
+                 p.ClearPayments();
+                 p.AddUnitPaymentCollection(&u).AddPayment(5, 0, cptBuild, &u, "again", -3);
+             },
+         .Build = -3,
+         .All = -3},
+        {.Change = "unit collection emptied",
+         .Make = [](auto& p, auto&) { p.GetUnitPaymentCollection(0).ClearPayments(); },
+         .Build = -11,
+         .All = -11 + 50},
+    };
+    for (const auto& c : cases) {
+        TQuenUnit first, second, third;
+        TQuenPaymentCollectionPeriod period;
+        period.SetMonth(5);
+        period.AddUnitPaymentCollection(&first).AddPayment(5, 0, cptBuild, &first, "first", -100);
+        period.AddUnitPaymentCollection(&second).AddPayment(5, 0, cptBuild, &second, "second", -11);
+        period.AddPayment(5, 0, cptSaleProceeds, &period, "sale", 50);
+        ASSERT_EQ(period.GetTotalForMonth(cptBuild), -111) << c.Change;
+        ASSERT_EQ(period.GetTotalsForMonth()[cptAll], -61) << c.Change;
+
+        c.Make(period, third);
+        EXPECT_EQ(period.GetTotalForMonth(cptBuild), c.Build) << c.Change;
+        EXPECT_EQ(period.GetTotalsForMonth()[cptBuild], c.Build) << c.Change;
+        EXPECT_EQ(period.GetTotalsForMonth(cptBuild, cptAll), std::make_pair(c.Build, c.All)) << c.Change;
+        EXPECT_EQ(period.GetTotalForMonth(cptAll), c.All) << c.Change;
+        EXPECT_EQ(period.GetExpenditure().Build, c.Build) << c.Change;
+    }
+}
+
+// A period keeps its unit collections side by side, so adding more moves the earlier
+// ones: they keep their entries, texts and totals, and still report to the period.
+TEST(QuenCashflowLedger, UnitCollectionsKeepTheirEntriesWhenMoreAreAdded) {
+    constexpr int count = 300;
+    std::vector<TQuenUnit> units(count);
+    TQuenPaymentCollectionPeriod period;
+    period.SetMonth(7);
+    double expected = 0;
+    for (int i = 0; i < count; ++i) {
+        auto& collection = period.AddUnitPaymentCollection(&units[i]);
+        collection.AddPayment(7, i, cptBuild, &units[i], "Unit " + std::to_string(i) + " Build", -(i + 1.0));
+        expected += -(i + 1.0);
+        if (i == 0) {
+            ASSERT_EQ(period.GetTotalForMonth(cptBuild), -1.0);
+        }
+    }
+    EXPECT_EQ(period.GetTotalForMonth(cptBuild), expected);
+    for (int i : {0, 1, count / 2, count - 1}) {
+        const TQuenUnitPaymentCollection* found = period.GetUnitPaymentCollection(&units[i]);
+        ASSERT_EQ(found, &period.GetUnitPaymentCollection(i)) << i;
+        ASSERT_EQ(found->NumberOfPayments(), 1u) << i;
+        EXPECT_EQ(found->GetPayment(0).Description(), "Unit " + std::to_string(i) + " Build") << i;
+        EXPECT_EQ(found->OwnTotal(cptBuild), -(i + 1.0)) << i;
+        EXPECT_EQ(found->Month(), 7) << i;
+    }
+    // The first collection was moved many times; an entry added to it now still counts.
+    period.GetUnitPaymentCollection(0).AddPayment(7, 0, cptBuild, &units[0], "late", -1000);
+    EXPECT_EQ(period.GetTotalForMonth(cptBuild), expected - 1000);
 }
 
 TEST(QuenCashflowLedger, PeriodKeysHaveAtLeastFourDigits) {
