@@ -28,7 +28,9 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTableView>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextCursor>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -565,6 +567,22 @@ QMenu* THTMLViewerFrame::ViewerMenu(const QPoint& viewportPosition) {
     QApplication::restoreOverrideCursor();
     if (!explain->isEnabled()) explain->setToolTip(QStringLiteral("No figure of the appraisal is under the pointer"));
     return menu;
+}
+
+std::optional<QPoint> THTMLViewerFrame::ShowFigure(const std::string& key) {
+    if (!fScheme || !fShown || fView != vStandard) return std::nullopt;
+    const TFigureSource figures = [this]() -> const std::vector<TAppraisalFigure>& { return ExplainableFigures(); };
+    for (QTextBlock block = fShown->begin(); block.isValid(); block = block.next()) {
+        if (block.length() <= 1) continue;
+        const auto figure = FigureAtPosition(*fShown, block.position(), fLastReportIndex, *fScheme, figures);
+        if (!figure || figure->Key != key) continue;
+        QTextCursor cursor(block);
+        cursor.setPosition(block.position() + block.length() / 2);
+        fViewer->setTextCursor(cursor);
+        fViewer->ensureCursorVisible();
+        return fViewer->cursorRect(cursor).center();
+    }
+    return std::nullopt;
 }
 
 bool THTMLViewerFrame::eventFilter(QObject* watched, QEvent* event) {

@@ -141,6 +141,9 @@ public:
     // The viewer's menu for that point: "Copy to Clipboard" and "Explain...", the
     // latter enabled over a figure.
     QMenu* ViewerMenu(const QPoint& viewportPosition);
+    // Scrolls to the first cell of the shown report printing that figure and gives a
+    // point of it (for the screenshots); nothing when the report prints none.
+    std::optional<QPoint> ShowFigure(const std::string& key);
 
     QTextBrowser* Viewer() const { return fViewer; }
     QTableView* Grid() const { return fGrid; }

@@ -37,6 +37,7 @@
 #include "shell/SchemeTreeFrame.h"
 #include "shell/TemplateChooser.h"
 #include "reports/ViewerScreenshots.h"
+#include "reports/frHTMLViewer.h"
 #include "shell/ZEBrzEdit.h"
 
 #ifndef QUENTIVA_EXAMPLES_DIR
@@ -269,6 +270,13 @@ int RunScreenshotTour(const QString& folder, const QString& examplesFolder) {
         // The reports in the editor area, then the editor again.
         window.ShowReportViewer();
         tour.Shoot(&window, "main-reports");
+        // A report's figure explained, as a double click on it opens it.
+        if (const auto at = window.ReportViewer()->ShowFigure("FinanceCosts")) {
+            if (TExplainDialog* explain = window.ReportViewer()->ExplainAt(*at)) {
+                tour.Shoot(explain, "explain-report-figure");
+                explain->close();
+            }
+        }
         window.Actions().Action(TQuenAction::actShowMainForm)->trigger();
 
         // The sensitivity viewer's heat map and the reports window's views.
