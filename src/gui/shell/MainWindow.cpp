@@ -563,9 +563,11 @@ void TQuenMainForm::ShowSavedFiles() {
 }
 
 void TQuenMainForm::ShowReportViewer() {
-    if (fReportViewer->Scheme() == nullptr) {
+    if (!fReportViewerBound) {
+        // Bound once; a scheme the reports cannot be made of is tried again next time.
         try {
             fReportViewer->SetScheme(&fManager.Scheme());
+            fReportViewerBound = true;
         } catch (const std::exception& e) {
             fPrompts.ShowError(std::string(QuenTexts::NotEnoughInformationForReports) + "\n" + e.what());
             return;

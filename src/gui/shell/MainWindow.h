@@ -152,6 +152,7 @@ private:
     TQuenLoanManagerFrame* fLoanManagerFrame;
     TSavedFilesFrame* fSavedFiles = nullptr;
     THTMLViewerFrame* fReportViewer;
+    bool fReportViewerBound = false;
     TSensitivityViewerForm* fSensitivity;
     QTabWidget* pcMainTabs;
     TSummaryPanel* fSummary;
