@@ -69,8 +69,9 @@ QPoint PointOf(QTextBrowser* viewer, const QTextTableCell& cell) {
     return viewer->cursorRect(c).center() + QPoint(2, 0);
 }
 
-// The amount as the reports print money: whole units, grouped, no sign.
+// The amount as the reports print money (whole units, grouped, no sign), or a rate.
 QString Printed(double amount) { return QString::fromStdString(FormatFloat("#,##0", std::fabs(amount))); }
+QString PrintedRate(double fraction) { return QString::fromStdString(FormatFloat("0.000%", fraction * 100)); }
 
 QString Bare(QString text) { return text.remove(QStringLiteral("\u00A3")).remove('(').remove(')'); }
 
@@ -78,8 +79,9 @@ struct TViewer {
     TShell Shell;
     std::unique_ptr<THTMLViewerFrame> Frame;
 
-    explicit TViewer(int report) {
+    explicit TViewer(int report, bool useDCF = false) {
         Shell.Load(TestData);
+        Shell.Manager->SetUseDCF(useDCF);
         TReportsEnvironment env = TReportsEnvironment::Desktop();
         env.Open = [](const std::string&) {};
         Frame = std::make_unique<THTMLViewerFrame>(*Shell.Manager, Shell.Prompts, nullptr, env);
@@ -99,6 +101,7 @@ struct TViewer {
 
 struct TFigureCell {
     const char* Name;
+    bool Rate;
     // The caption the figure's cell is found by, and the cell's place from it.
     const char* Caption;
     int Right;
@@ -126,14 +129,14 @@ class ReportCellExplainTest : public QObject {
 private:
     // Each figure's cell offers "Explain...", and a double click on it opens the
     // explanation of that figure, whose total is the figure in the cell.
-    static void CheckFigures(int report, const std::vector<TFigureCell>& cases) {
-        TViewer v(report);
+    static void CheckFigures(int report, const std::vector<TFigureCell>& cases, bool useDCF = false) {
+        TViewer v(report, useDCF);
         QCOMPARE(v.Frame->LastReportIndex(), report);
         for (const TFigureCell& c : cases) {
             const QTextTableCell cell = CellBeside(v.Document(), QString::fromUtf8(c.Caption), c.Right, c.Down, c.Occurrence);
             QVERIFY2(cell.isValid(), c.Name);
             const double expected = c.Expected(v.Shell.Scheme());
-            QCOMPARE(Bare(Text(cell)), Printed(expected));
+            QCOMPARE(Bare(Text(cell)), c.Rate ? PrintedRate(expected) : Printed(expected));
             const QPoint at = PointOf(v.Browser(), cell);
             const auto figure = v.Frame->FigureAt(at);
             QVERIFY2(figure.has_value(), c.Name);
@@ -144,8 +147,13 @@ private:
             auto* dialog = v.Frame->window()->findChild<TExplainDialog*>();
             QVERIFY2(dialog != nullptr, c.Name);
             QCOMPARE(dialog->Explanation().Key, std::string(c.Key));
-            QCOMPARE(std::llround(dialog->Explanation().Tree.Amount * 100), std::llround(expected * 100));
-            QCOMPARE(Printed(dialog->Explanation().Tree.Amount), Bare(Text(cell)));
+            const double amount = dialog->Explanation().Tree.Amount;
+            if (c.Rate) {
+                QCOMPARE(PrintedRate(amount), Bare(Text(cell)));
+            } else {
+                QCOMPARE(std::llround(amount * 100), std::llround(expected * 100));
+                QCOMPARE(Printed(amount), Bare(Text(cell)));
+            }
             delete dialog;
         }
         QVERIFY(v.Shell.Prompts.Errors.empty());
@@ -169,22 +177,22 @@ private Q_SLOTS:
     void residualFiguresOpenTheirExplanation() {
         CheckFigures(TdmdHTMLReporter::riResidual,
                      {
-                         {.Name = "site value", .Caption = "Residual Site Value", .Right = 1, .Down = 0, .Occurrence = 0,
+                         {.Name = "site value", .Rate = false, .Caption = "Residual Site Value", .Right = 1, .Down = 0, .Occurrence = 0,
                           .Key = "SiteValue", .Expected = [](TQuenScheme& s) { return s.SiteValue(); }},
-                         {.Name = "profit", .Caption = "Net Profit", .Right = 1, .Down = 0, .Occurrence = 0,
+                         {.Name = "profit", .Rate = false, .Caption = "Net Profit", .Right = 1, .Down = 0, .Occurrence = 0,
                           .Key = "ProfitAmount", .Expected = [](TQuenScheme& s) { return s.ProfitAmount(); }},
                          // The finance table's total of interest.
-                         {.Name = "finance costs", .Caption = "Total Interest", .Right = 0, .Down = 3, .Occurrence = 0,
+                         {.Name = "finance costs", .Rate = false, .Caption = "Total Interest", .Right = 0, .Down = 3, .Occurrence = 0,
                           .Key = "FinanceCosts", .Expected = FinanceCosts},
                          // The first unit's line of the build costs.
-                         {.Name = "build costs of a unit", .Caption = "Build Total", .Right = 0, .Down = 1,
+                         {.Name = "build costs of a unit", .Rate = false, .Caption = "Build Total", .Right = 0, .Down = 1,
                           .Occurrence = 0, .Key = "units.Office.BuildTotal",
                           .Expected = [](TQuenScheme& s) { return s.UnitManager().GetUnit(0).BuildTotal(); }},
                          // The second unit's net value, below its gross value.
-                         {.Name = "net value of the second unit", .Caption = "Gross Value", .Right = 1, .Down = 1,
+                         {.Name = "net value of the second unit", .Rate = false, .Caption = "Gross Value", .Right = 1, .Down = 1,
                           .Occurrence = 1, .Key = "units.House & Flats.NetValue",
                           .Expected = [](TQuenScheme& s) { return s.UnitManager().GetUnit(1).GetNetValue(); }},
-                         {.Name = "total development value", .Caption = "Total Development Value", .Right = 2,
+                         {.Name = "total development value", .Rate = false, .Caption = "Total Development Value", .Right = 2,
                           .Down = 0, .Occurrence = 0, .Key = "NetValue",
                           .Expected = [](TQuenScheme& s) { return s.UnitManager().GetTotalNetValue(); }},
                      });
@@ -193,19 +201,33 @@ private Q_SLOTS:
     void summaryFiguresOpenTheirExplanation() {
         CheckFigures(TdmdHTMLReporter::riSummary,
                      {
-                         {.Name = "site value", .Caption = "Site Value:", .Right = 1, .Down = 0, .Occurrence = 0,
+                         {.Name = "site value", .Rate = false, .Caption = "Site Value:", .Right = 1, .Down = 0, .Occurrence = 0,
                           .Key = "SiteValue", .Expected = [](TQuenScheme& s) { return s.SiteValue(); }},
-                         {.Name = "profit", .Caption = "Profit:", .Right = 1, .Down = 0, .Occurrence = 0,
+                         {.Name = "profit", .Rate = false, .Caption = "Profit:", .Right = 1, .Down = 0, .Occurrence = 0,
                           .Key = "ProfitAmount", .Expected = [](TQuenScheme& s) { return s.ProfitAmount(); }},
-                         {.Name = "finance costs", .Caption = "Finance Costs:", .Right = 1, .Down = 0,
+                         {.Name = "finance costs", .Rate = false, .Caption = "Finance Costs:", .Right = 1, .Down = 0,
                           .Occurrence = 0, .Key = "FinanceCosts", .Expected = FinanceCosts},
-                         {.Name = "build costs", .Caption = "Build Costs", .Right = 1, .Down = 0, .Occurrence = 0,
+                         {.Name = "build costs", .Rate = false, .Caption = "Build Costs", .Right = 1, .Down = 0, .Occurrence = 0,
                           .Key = "cptBuild", .Expected = [](TQuenScheme& s) { return s.Cashflow().GetTotalBuildCosts(); }},
                          // The second unit's block: its place in the report names the unit.
-                         {.Name = "net value of the second unit", .Caption = "Net Value:", .Right = 1, .Down = 0,
+                         {.Name = "net value of the second unit", .Rate = false, .Caption = "Net Value:", .Right = 1, .Down = 0,
                           .Occurrence = 1, .Key = "units.House & Flats.NetValue",
                           .Expected = [](TQuenScheme& s) { return s.UnitManager().GetUnit(1).GetNetValue(); }},
                      });
+    }
+
+    void summaryRatesAndDiscountedFiguresOpenTheirExplanation() {
+        CheckFigures(TdmdHTMLReporter::riSummary,
+                     {
+                         {.Name = "profit on cost", .Rate = true, .Caption = "Profit on Cost:", .Right = 1, .Down = 0,
+                          .Occurrence = 0, .Key = "ProfitPercentage",
+                          .Expected = [](TQuenScheme& s) { return s.ProfitPercentage(); }},
+                         {.Name = "IRR", .Rate = true, .Caption = "IRR:", .Right = 1, .Down = 0, .Occurrence = 0,
+                          .Key = "IRR", .Expected = [](TQuenScheme& s) { return s.CalculateIRR(); }},
+                         {.Name = "NPV", .Rate = false, .Caption = "NPV:", .Right = 1, .Down = 0, .Occurrence = 0,
+                          .Key = "NPV", .Expected = [](TQuenScheme& s) { return s.CalculateNPV(); }},
+                     },
+                     true);
     }
 
     void captionsEmptyCellsAndInputsOpenNothing() {
