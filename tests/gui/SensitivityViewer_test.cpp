@@ -8,12 +8,18 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include "GuiTestMain.h"
 #include "ScriptedGuiPrompts.h"
+#include "ShellFixture.h"
 #include "components/QuenUnitManager.h"
 #include "scheme/QuenScheme.h"
+#include "sensitivity/SchemeHold.h"
 #include "sensitivity/SensitivityGridModel.h"
 #include "sensitivity/fmSensitivityViewer.h"
 #include "storage/SchemeText.h"
@@ -209,6 +215,82 @@ private Q_SLOTS:
         QVERIFY2(v.Form->StatusText().startsWith("5 of 9 combinations could not be calculated"),
                  qPrintable(v.Form->StatusText()));
         QVERIFY(v.Form->StatusText().contains("Demolitions"));
+    }
+
+    void duringARunNothingElseReadsTheScheme() {
+        // The main window and its sensitivity viewer over a real manager, as the user has them.
+        quentiva::testing::TShell shell;
+        shell.Load(QUENTIVA_EXAMPLES_DIR "/TestData.qvd");
+        auto* viewer = shell.Window->findChild<TSensitivityViewerForm*>();
+        QVERIFY(viewer);
+        viewer->show();
+        TQuenScheme& scheme = shell.Scheme();
+        viewer->SelectItem(0, PositionOf(scheme, &scheme.UnitManager().GetUnit(0)));
+        viewer->SelectField(0, "Build cost");
+        viewer->SetIncrement(0, 1);  // percent
+        viewer->SetIncludeSecondItem(true);
+        viewer->SelectItem(1, PositionOf(scheme, &scheme.UnitManager()));
+        viewer->SelectField(1, "Sale values");
+        viewer->SetIncrement(1, 1);
+        viewer->SetResultsEitherSide(3);
+
+        // Failed checks are recorded instead of stopping the program.
+        std::mutex mutex;
+        QStringList failures;
+        struct TRestore {
+            TSchemeHoldHandler Previous;
+            ~TRestore() { SetSchemeHoldHandler(Previous); }
+        } restore{SetSchemeHoldHandler([&](const std::string& message) {
+            const std::lock_guard lock(mutex);
+            failures << QString::fromStdString(message);
+        })};
+        const auto recorded = [&] {
+            const std::lock_guard lock(mutex);
+            return failures;
+        };
+        const QString suffix = " read the scheme while a sensitivity run on another thread was working on it";
+
+        for (bool readOnPurpose : {false, true}) {
+            { const std::lock_guard lock(mutex); failures.clear(); }
+            // While the progress dialog is up, a timer repaints every window; on purpose, it
+            // also reads the scheme through the manager and the viewer once.
+            std::atomic<int> ticksDuringRun{0};
+            QTimer timer;
+            timer.setInterval(5);
+            QObject::connect(&timer, &QTimer::timeout, [&] {
+                if (!qobject_cast<QProgressDialog*>(QApplication::activeModalWidget())) return;
+                for (QWidget* window : QApplication::topLevelWidgets())
+                    if (window->isVisible()) window->repaint();
+                if (readOnPurpose && ticksDuringRun == 2) {
+                    (void)shell.Manager->Scheme();
+                    (void)viewer->Scheme();
+                }
+                ++ticksDuringRun;
+            });
+            // The run waits at its start, holding the scheme, until the windows have been
+            // repainted a few times.
+            viewer->SetProgressHook([&](int, int position) {
+                if (position != 0) return;
+                for (int i = 0; i < 1000 && ticksDuringRun < 6; ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            });
+            timer.start();
+            viewer->BuildAnalysis();
+            timer.stop();
+            viewer->SetProgressHook({});
+
+            QVERIFY2(viewer->ValidAnalysisCarriedOut(), qPrintable(viewer->StatusText()));
+            QVERIFY(ticksDuringRun >= 6);
+            if (readOnPurpose)
+                QCOMPARE(recorded(), QStringList({"The application manager's Scheme()" + suffix,
+                                                  "The sensitivity viewer's Scheme()" + suffix}));
+            else
+                QVERIFY2(recorded().isEmpty(), qPrintable(recorded().join('\n')));
+        }
+        // Once the run has ended the scheme is free again.
+        (void)shell.Manager->Scheme();
+        (void)viewer->Scheme();
+        QCOMPARE(recorded().size(), 2);
     }
 
     void anIncrementOfZeroRunsNothingAndSaysWhy() {

@@ -18,6 +18,7 @@
 #include "app/SettingsFile.h"
 #include "app/UserPrompts.h"
 #include "scheme/QuenScheme.h"
+#include "sensitivity/SchemeHold.h"
 #include "foundation/ZEBNotify.h"
 #include "foundation/unQuenInterfaces.h"
 #include "foundation/unQuenTypes.h"
@@ -104,8 +105,15 @@ public:
     TZEBNotify nfyRefreshCalculations;
 
     // ---- State ----
-    TQuenScheme& Scheme() { return *FScheme; }
-    const TQuenScheme& Scheme() const { return *FScheme; }
+    // Never read from another thread while a sensitivity run works on the scheme (a debug check).
+    TQuenScheme& Scheme() {
+        CheckSchemeNotHeld(FScheme.get(), "The application manager's Scheme()");
+        return *FScheme;
+    }
+    const TQuenScheme& Scheme() const {
+        CheckSchemeNotHeld(FScheme.get(), "The application manager's Scheme()");
+        return *FScheme;
+    }
     IQuenStorage* CurrentlyDisplayedObject() const { return FCurrentlyDisplayedObject; }
     // Selection change before, store, enabling rules, selection change after.
     void SetCurrentlyDisplayedObject(IQuenStorage* object);

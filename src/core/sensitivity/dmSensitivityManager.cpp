@@ -15,6 +15,7 @@
 #include "foundation/ErrorMessage.h"
 #include "foundation/NumberFormat.h"
 #include "scheme/QuenScheme.h"
+#include "sensitivity/SchemeHold.h"
 #include "foundation/QuentivaError.h"
 
 namespace quentiva {
@@ -246,6 +247,8 @@ TSensitivityDM::TCombinationResult TSensitivityDM::CalculateCombination(TQuenSch
 // ---------------------------------------------------------------- the run
 
 TSensitivityRunResult TSensitivityDM::Run(TRunPlan plan, const TSensitivityProgress& progress) {
+    // From here until the scheme is restored, only this thread may read it.
+    const TSchemeHeldByRun held(FScheme);
     FLastRun = TSensitivityRunResult{};
     FtfAnalysisOn2Objects = plan.Kind != TRunKind::OneField;
     fInterface1 = plan.Object1;
@@ -553,6 +556,7 @@ void TSensitivityDM::BuildDisplayCDS(TQuenSensitivityResultType iResultType) {
 void TSensitivityDM::DoTestSensitivity() {
     const TDateTime start = Now();
     if (FScheme == nullptr) throw EQuentivaError("No scheme has been given to the sensitivity analysis");
+    const TSchemeHeldByRun held(FScheme);
     cdSensitivity.EmptyDataSet();
     FLastRun = TSensitivityRunResult{};
     if (FScheme->UnitManager().NumberOfUnits() == 0) throw EQuentivaError("The scheme has no unit to test");

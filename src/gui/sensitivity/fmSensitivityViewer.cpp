@@ -243,7 +243,7 @@ void TSensitivityViewerForm::FillObjectLists() {
     const int positions[2] = {fItems[0].Object->currentIndex(), fItems[1].Object->currentIndex()};
     const QString fields[2] = {fItems[0].Fields->currentText(), fItems[1].Fields->currentText()};
     FstrlObjects.clear();
-    if (FScheme) FScheme->GetListOfAllObjectsSensitivityEnabled(FstrlObjects);
+    if (TQuenScheme* scheme = Scheme()) scheme->GetListOfAllObjectsSensitivityEnabled(FstrlObjects);
     fFilling = true;
     for (int item = 0; item < 2; ++item) {
         QComboBox* box = fItems[item].Object;
@@ -329,6 +329,8 @@ void TSensitivityViewerForm::IncrementTypeChanged(int item) {
 }
 
 void TSensitivityViewerForm::RefreshOriginalValue(int item) {
+    // The items are the scheme's own objects.
+    CheckSchemeNotHeld(FScheme, "The sensitivity viewer's original value");
     IQuenSensitivity* object = ItemObject(item);
     const TQuenSensitivityField field = ItemField(item);
     if (!object || IsAggregate(object) || field == sen_NO_FIELD) {
@@ -341,6 +343,7 @@ void TSensitivityViewerForm::RefreshOriginalValue(int item) {
 
 void TSensitivityViewerForm::CheckValidity() {
     if (fFilling) return;
+    CheckSchemeNotHeld(FScheme, "The sensitivity viewer's validity check");
     IQuenSensitivity* o1 = ItemObject(0);
     IQuenSensitivity* o2 = ItemObject(1);
     const TQuenSensitivityField f1 = ItemField(0), f2 = ItemField(1);
@@ -369,7 +372,8 @@ void TSensitivityViewerForm::CheckValidity() {
 }
 
 void TSensitivityViewerForm::SetDefaultResultType() {
-    const bool fromSite = FScheme && FScheme->ResidualType() == rtFromSiteValue;
+    const TQuenScheme* scheme = Scheme();
+    const bool fromSite = scheme && scheme->ResidualType() == rtFromSiteValue;
     const QSignalBlocker block(cmbResultType);
     cmbResultType->setCurrentIndex(fromSite ? srt_ProfitPercentage : srt_SiteValue);
     if (FValidAnalysisCarriedOut) ShowResultTable();
@@ -596,7 +600,7 @@ QString TSensitivityViewerForm::AxisTextY() const { return fYAxisText; }
 
 QString TSensitivityViewerForm::PrintTitle() const {
     return QStringLiteral("Sensitivity analysis for ") + cmbResultType->currentText() + QStringLiteral(" - ") +
-           (FScheme ? Q(FScheme->DisplayName()) : QString());
+           (Scheme() ? Q(Scheme()->DisplayName()) : QString());
 }
 
 void TSensitivityViewerForm::PaintPanel(QPainter& painter, const QRectF& page) const {

@@ -16,6 +16,7 @@
 #include "foundation/ZEBNotify.h"
 #include "foundation/unQuenInterfaces.h"
 #include "foundation/unQuenTypes.h"
+#include "sensitivity/SchemeHold.h"
 #include "sensitivity/dmSensitivityManager.h"
 
 class QCheckBox;
@@ -48,7 +49,11 @@ public:
     ~TSensitivityViewerForm() override;
 
     void SetScheme(TQuenScheme* value);
-    TQuenScheme* Scheme() const { return FScheme; }
+    // Never read while a run works on the scheme (a debug check).
+    TQuenScheme* Scheme() const {
+        CheckSchemeNotHeld(FScheme, "The sensitivity viewer's Scheme()");
+        return FScheme;
+    }
 
     // "Build Sensitivity Analysis": runs on the worker; returns when it has ended.
     void BuildAnalysis();
