@@ -13,6 +13,7 @@
 #include <QGraphicsScene>
 #include <QHorizontalStackedBarSeries>
 #include <QLegend>
+#include <QLegendMarker>
 #include <QLineSeries>
 #include <QPainter>
 #include <QPieSeries>
@@ -43,6 +44,8 @@ constexpr int MaxLabelledRows = 12;
 // More than this and the timeline's rows have no labels.
 constexpr int MaxLabelledUnitRows = 30;
 constexpr int MaxMarkedMonths = 36;
+// A values slice of at least this share of the whole has room for its share inside.
+constexpr double ValuesShareMarkedInside = 0.06;
 
 // A TDateTime as the chart's time value: noon of that day in local time, so that a
 // month's first day never shows as the month before.
@@ -333,17 +336,28 @@ QString ValuesSliceLabel(const TChartPoint& slice, double total, bool withCurren
 
 std::unique_ptr<QChart> MakeValuesChart(const TValuesChartData& data, bool withCurrency) {
     auto chart = NewChart(TValuesChartData::Title);
-    chart->legend()->hide();
+    // Marks beside thin slices ran into each other: the legend beside the pie names
+    // every slice with its mark, and a slice wide enough shows its share inside.
+    chart->legend()->setAlignment(Qt::AlignRight);
     const double total = Sum(data.Slices);
     auto* pie = new QPieSeries;
     for (std::size_t i = 0; i < data.Slices.size(); ++i) {
         const TChartPoint& s = data.Slices[i];
         QPieSlice* slice = pie->append(ValuesSliceLabel(s, total, withCurrency), s.Value);
         slice->setColor(ToColor(data.Colours[i % data.Colours.size()]));
-        slice->setLabelVisible(s.Value > 0);
     }
-    pie->setPieSize(0.6);
+    pie->setPieSize(0.8);
     chart->addSeries(pie);
+    const QList<QLegendMarker*> markers = chart->legend()->markers(pie);
+    for (qsizetype i = 0; i < pie->count(); ++i) {
+        QPieSlice* slice = pie->slices().at(i);
+        if (i < markers.size()) markers.at(i)->setLabel(slice->label());
+        const bool marked = total > 0 && slice->value() / total >= ValuesShareMarkedInside;
+        slice->setLabel(PercentText(slice->value(), total));
+        slice->setLabelPosition(QPieSlice::LabelInsideHorizontal);
+        slice->setLabelColor(Qt::white);
+        slice->setLabelVisible(marked);
+    }
     return chart;
 }
 

@@ -10,6 +10,8 @@
 #include <QClipboard>
 #include <QHorizontalStackedBarSeries>
 #include <QLabel>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QLineEdit>
 #include <QPieSeries>
 #include <QPieSlice>
@@ -150,12 +152,14 @@ private Q_SLOTS:
         TApportionedValuesChartFrame frame(*shell.Manager);
         QVERIFY(frame.CurrencyButton()->isChecked());
         QCOMPARE(frame.CurrencyButton()->text(), QString::fromUtf8("\u00A3$"));
+        // The marks are in the legend; the slices show their shares.
         auto* pie = qobject_cast<QPieSeries*>(frame.Chart()->series().at(0));
-        QCOMPARE(pie->slices().at(0)->label(), "Profit " + Pound("100"));
+        QCOMPARE(frame.Chart()->legend()->markers(pie).at(0)->label(), "Profit " + Pound("100"));
+        QCOMPARE(pie->slices().at(0)->label(), QString("9.1%"));
         QTest::mouseClick(frame.PercentageButton(), Qt::LeftButton);
         pie = qobject_cast<QPieSeries*>(frame.Chart()->series().at(0));
         // Profit 100 of 1,100 (profit and build costs).
-        QCOMPARE(pie->slices().at(0)->label(), QString("Profit 9.1%"));
+        QCOMPARE(frame.Chart()->legend()->markers(pie).at(0)->label(), QString("Profit 9.1%"));
     }
 
     void copyPutsThePictureOnTheClipboard() {

@@ -10,6 +10,8 @@
 #include <QDateTimeAxis>
 #include <QHorizontalStackedBarSeries>
 #include <QImage>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QLineSeries>
 #include <QPieSeries>
 #include <QPieSlice>
@@ -140,6 +142,34 @@ TEST(ReportCharts, ValuesMarksShowAmountOrPercentage) {
     EXPECT_EQ(ValuesSliceLabel(profit, 49380, true), QString::fromUtf8("Profit \xC2\xA3" "12,345"));
     EXPECT_EQ(ValuesSliceLabel(profit, 49380, false), "Profit 25.0%");
     EXPECT_EQ(ValuesSliceLabel(profit, 0, false), "Profit 0.0%");
+}
+
+// The reference scheme's values: two thin slices whose marks beside the pie ran into
+// each other. Every slice is named with its amount in the legend; only slices wide
+// enough show their share, inside the pie.
+TEST(ReportCharts, ValuesPieNamesEverySliceInItsLegendAndMarksOnlyWideSlices) {
+    testing::TFormatSettingsScope uk;
+    TValuesChartData data;
+    data.Slices = {{"Profit", 7764581},      {"Purchase+Site", 13509926},          {"Finance", 13040536},
+                   {"Build Costs", 22476651}, {"Additional Build Costs", 3285348}, {"Sale Costs", 1947692}};
+    data.Colours = {{0, 0, 255}};
+    const auto chart = MakeValuesChart(data, true);
+    EXPECT_TRUE(chart->legend()->isVisible());
+    const auto* pie = qobject_cast<QPieSeries*>(chart->series().at(0));
+    ASSERT_NE(pie, nullptr);
+    const QList<QLegendMarker*> markers = chart->legend()->markers(chart->series().at(0));
+    ASSERT_EQ(markers.size(), 6);
+    EXPECT_EQ(markers.at(0)->label(), QString::fromUtf8("Profit \xC2\xA3" "7,764,581"));
+    EXPECT_EQ(markers.at(5)->label(), QString::fromUtf8("Sale Costs \xC2\xA3" "1,947,692"));
+    QStringList marked;
+    for (const QPieSlice* slice : pie->slices())
+        if (slice->isLabelVisible()) marked << slice->label();
+    EXPECT_EQ(marked, QStringList({"12.5%", "21.8%", "21.0%", "36.2%"}));
+    EXPECT_EQ(pie->slices().at(4)->label(), "5.3%");
+
+    // Percentages in the legend instead of amounts.
+    const auto shares = MakeValuesChart(data, false);
+    EXPECT_EQ(shares->legend()->markers(shares->series().at(0)).at(3)->label(), "Build Costs 36.2%");
 }
 
 // Each timeline bar spans its dates on the time axis, row 0 at the top.
