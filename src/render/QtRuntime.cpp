@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFont>
-#include <QLibraryInfo>
 #include <QStringList>
 #include <cstdio>
 #include <cstdlib>
@@ -33,10 +32,17 @@ char* Arguments[] = {ProgramName, nullptr};
 }  // namespace
 
 std::optional<std::string> TQtRuntime::MissingOffscreenPlugin() {
+    // The folders Qt will search: QT_PLUGIN_PATH, the plugin folder of its installation
+    // or of a qt.conf beside the program, and the program's own folder. Qt reads a
+    // qt.conf only once an application object exists; a core one needs no platform.
     QStringList folders;
-    const QByteArray extra = qgetenv("QT_PLUGIN_PATH");
-    for (const QString& folder : QString::fromLocal8Bit(extra).split(':', Qt::SkipEmptyParts)) folders << folder;
-    folders << QLibraryInfo::path(QLibraryInfo::PluginsPath);
+    if (QCoreApplication::instance() != nullptr) {
+        folders = QCoreApplication::libraryPaths();
+    } else {
+        int count = ArgumentCount;
+        const QCoreApplication probe(count, Arguments);
+        folders = QCoreApplication::libraryPaths();
+    }
     for (const QString& folder : folders) {
         const QDir platforms(folder + "/platforms");
         if (!platforms.entryList({"libqoffscreen*.so*"}, QDir::Files).isEmpty()) return std::nullopt;

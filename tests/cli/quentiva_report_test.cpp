@@ -350,6 +350,41 @@ TEST_F(ReportTest, BadRequestsAreRefusedWithOneLineAndNothingWritten) {
         EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
 }
 
+#ifdef QUENTIVA_RENDER
+// Without a platform plugin Qt aborts the process. A qt.conf beside the program that
+// sends Qt's plugins to an empty folder (as a copied or half-installed program may
+// have) must be seen before Qt starts: one line, exit 1, nothing written.
+TEST_F(ReportTest, MissingOffscreenPluginFailsWithOneLineInsteadOfAborting) {
+    const std::string bin = File("bin");
+    fs::create_directories(bin + "/no-plugins");
+    fs::create_directories(File("charts"));
+    fs::copy_file(Cli, bin + "/quentiva");
+    const std::string input = Examples + "/WorkedExample.qvd";
+    const auto run = [&] {
+        return RunProgram(bin + "/quentiva", {"report", input, "--png", File("charts"), "--pdf", File("out.pdf")},
+                          File("settings"), File("home"));
+    };
+    // The copy itself draws.
+    const TRun works = run();
+    ASSERT_EQ(works.Code, 0) << works.Err;
+    EXPECT_TRUE(fs::exists(File("charts/Chart1.png")));
+    fs::remove_all(File("charts"));
+    fs::create_directories(File("charts"));
+    fs::remove(File("out.pdf"));
+
+    WriteWholeFile(bin + "/qt.conf", "[Paths]\nPlugins = " + bin + "/no-plugins\n");
+    const TRun missing = run();
+    EXPECT_EQ(missing.Code, 1) << missing.Err;
+    const std::string line = "quentiva: cannot draw charts or documents: Qt's offscreen platform plugin "
+                             "(libqoffscreen.so) is missing from ";
+    EXPECT_EQ(missing.Err.substr(0, line.size()), line);
+    EXPECT_NE(missing.Err.find(bin + "/no-plugins"), std::string::npos) << missing.Err;
+    EXPECT_EQ(std::count(missing.Err.begin(), missing.Err.end(), '\n'), 1) << missing.Err;
+    EXPECT_TRUE(fs::is_empty(File("charts")));
+    EXPECT_FALSE(fs::exists(File("out.pdf")));
+}
+#endif
+
 TEST_F(ReportTest, ListNamesTheReportsAndWhetherThisBuildCanMakeThem) {
     const TRun run = Tool({"report", "--list"});
     ASSERT_EQ(run.Code, 0) << run.Err;
