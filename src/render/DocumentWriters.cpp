@@ -10,12 +10,19 @@
 #include <QTextCursor>
 #include <QTextDocumentWriter>
 #include <QTextImageFormat>
-#include <QAbstractTextDocumentLayout>
+#include <QBuffer>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QTextFragment>
+#include <QTextTable>
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "foundation/QuentivaError.h"
+#include "render/ZipArchive.h"
 
 namespace quentiva {
 
@@ -85,44 +92,167 @@ void WritePdf(QTextDocument& doc, const TPageSetup& page, const TPdfSettings& se
     if (!written.exists() || written.size() == 0) throw EQuentivaError("Cannot write \"" + fileName + "\"");
 }
 
-void WriteOdt(QTextDocument& doc, const std::string& fileName) {
-    // The OpenDocument writer knows no rules: it writes a rule's block as a shaded line
-    // of text. In a copy, each rule becomes a grey picture one dot high and as wide as
-    // the rule, which it keeps.
+namespace {
+
+// A rule's block carries this mark in the copy handed to the OpenDocument writer (which
+// drops rules); the mark names the rule's width in percent of its column.
+constexpr char16_t RuleMarkOpen = 0xE000;
+constexpr char16_t RuleMarkClose = 0xE001;
+
+// Share of the page's height the title page's spacers may take in a word processor,
+// whose rows add a line's height or so each to what the spacers ask for.
+constexpr double TitleSpacerShareOfPage = 0.8;
+
+// The title page keeps its rows' heights through pictures one dot wide.
+bool IsSpacer(const QTextImageFormat& image) { return image.width() == 1 && image.height() > 1; }
+
+// The document as the OpenDocument writer can carry it: each rule a marked empty line,
+// and the title page's spacers shortened so that the page fits a word processor's page.
+std::unique_ptr<QTextDocument> PreparedForOdt(const QTextDocument& doc, double pageHeight) {
+    // The copy is never laid out: edits to a laid-out document of many pages would each
+    // lay it out again.
     std::unique_ptr<QTextDocument> copy(doc.clone());
-    copy->documentLayout()->setPaintDevice(&PageResolutionDevice());
-    copy->setPageSize(doc.pageSize());
-    QImage grey(1, 1, QImage::Format_RGB32);
-    grey.fill(Qt::gray);
-    const QUrl rule("quentiva-rule.png");
-    copy->addResource(QTextDocument::ImageResource, rule, grey);
-    std::vector<std::pair<int, double>> rules;  // block position, width in dots
+    std::vector<std::pair<int, int>> rules;  // block position, width in percent
+    double spacers = 0;
     for (QTextBlock block = copy->begin(); block.isValid(); block = block.next()) {
         const QTextBlockFormat format = block.blockFormat();
-        if (!format.hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth)) continue;
-        const double room = copy->documentLayout()->blockBoundingRect(block).width();
-        const QTextLength length = format.lengthProperty(QTextFormat::BlockTrailingHorizontalRulerWidth);
-        double width = room;
-        if (length.type() == QTextLength::PercentageLength) width = room * length.rawValue() / 100;
-        if (length.type() == QTextLength::FixedLength) width = std::min(room, length.rawValue());
-        rules.emplace_back(block.position(), std::max(1.0, width));
+        if (format.hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth)) {
+            const QTextLength length = format.lengthProperty(QTextFormat::BlockTrailingHorizontalRulerWidth);
+            const int percent = length.type() == QTextLength::PercentageLength
+                                    ? std::clamp(static_cast<int>(std::lround(length.rawValue())), 1, 100)
+                                    : 100;
+            rules.emplace_back(block.position(), percent);
+        }
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (const QTextFragment f = it.fragment(); f.isValid() && f.charFormat().isImageFormat() &&
+                                                        IsSpacer(f.charFormat().toImageFormat()))
+                spacers += f.charFormat().toImageFormat().height();
     }
-    // From the last, so that each insertion leaves the earlier positions as they were.
+    const double scale = spacers > TitleSpacerShareOfPage * pageHeight ? TitleSpacerShareOfPage * pageHeight / spacers : 1;
+    if (scale < 1) {
+        for (QTextBlock block = copy->begin(); block.isValid(); block = block.next()) {
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                const QTextFragment fragment = it.fragment();
+                if (!fragment.isValid() || !fragment.charFormat().isImageFormat()) continue;
+                QTextImageFormat image = fragment.charFormat().toImageFormat();
+                if (!IsSpacer(image)) continue;
+                image.setHeight(std::floor(image.height() * scale));
+                QTextCursor cursor(copy.get());
+                cursor.setPosition(fragment.position());
+                cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
+                cursor.setCharFormat(image);
+            }
+        }
+    }
+    // From the last, so that each mark leaves the earlier positions as they were.
     for (auto it = rules.rbegin(); it != rules.rend(); ++it) {
-        const auto& [position, width] = *it;
         QTextCursor cursor(copy.get());
-        cursor.setPosition(position);
+        cursor.setPosition(it->first);
+        // The writer gives each line of a table cell a cell of its own: a rule after an
+        // empty line in its cell (as a rule read into a report is) would push the row
+        // a column wider. The empty lines go.
+        if (QTextTable* table = cursor.currentTable()) {
+            const QTextTableCell cell = table->cellAt(cursor.position());
+            while (cursor.position() > cell.firstPosition() && cursor.block().previous().length() == 1)
+                cursor.deletePreviousChar();
+        }
         QTextBlockFormat plain;
         plain.setAlignment(cursor.blockFormat().alignment());
         cursor.setBlockFormat(plain);
-        QTextImageFormat image;
-        image.setName(rule.toString());
-        image.setWidth(width);
-        image.setHeight(1);
-        cursor.insertImage(image);
+        cursor.insertText(QChar(RuleMarkOpen) + QString::number(it->second) + QChar(RuleMarkClose), QTextCharFormat());
     }
-    QTextDocumentWriter writer(QString::fromStdString(fileName), "odf");
+    return copy;
+}
+
+// The page the document was laid out on, for the word processor: A4 with half-inch
+// margins (without it, a word processor takes its own page and margins, narrower than
+// the pictures).
+QByteArray OdtPageStyles(bool landscape) {
+    const QString width = landscape ? "297mm" : "210mm";
+    const QString height = landscape ? "210mm" : "297mm";
+    return QString(
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+               "<office:document-styles xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\""
+               " xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\""
+               " xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" office:version=\"1.2\">\n"
+               "<office:automatic-styles><style:page-layout style:name=\"QuentivaPage\">"
+               "<style:page-layout-properties fo:page-width=\"%1\" fo:page-height=\"%2\" style:print-orientation=\"%3\""
+               " fo:margin-top=\"0.5in\" fo:margin-bottom=\"0.5in\" fo:margin-left=\"0.5in\" fo:margin-right=\"0.5in\"/>"
+               "</style:page-layout></office:automatic-styles>\n"
+               "<office:master-styles><style:master-page style:name=\"Standard\" style:page-layout-name=\"QuentivaPage\"/>"
+               "</office:master-styles>\n</office:document-styles>\n")
+        .arg(width, height, landscape ? "landscape" : "portrait")
+        .toUtf8();
+}
+
+}  // namespace
+
+QByteArray FinishOdtContent(const QByteArray& content) {
+    QString xml = QString::fromUtf8(content);
+    // Each marked line becomes an empty paragraph whose bottom border is the rule, as
+    // wide as the rule, centred in its column as the reports draw it.
+    static const QRegularExpression marked(QStringLiteral(
+        "<text:p\\b[^>]*>(?:<text:span\\b[^>]*>)?\\x{E000}(\\d+)\\x{E001}(?:</text:span>)?</text:p>"));
+    std::set<int> widths;
+    QString out;
+    out.reserve(xml.size());
+    qsizetype from = 0;
+    for (auto it = marked.globalMatch(xml); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const int percent = m.captured(1).toInt();
+        widths.insert(percent);
+        out += QStringView(xml).mid(from, m.capturedStart() - from);
+        out += QStringLiteral("<text:p text:style-name=\"QuentivaRule%1\"/>").arg(percent);
+        from = m.capturedEnd();
+    }
+    out += QStringView(xml).mid(from);
+    // A mark the writer split in a way not foreseen leaves no trace in the text.
+    static const QRegularExpression stray(QStringLiteral("\\x{E000}\\d+\\x{E001}"));
+    out.replace(stray, QString());
+    QString styles;
+    for (const int percent : widths)
+        styles += QStringLiteral("<style:style style:name=\"QuentivaRule%1\" style:family=\"paragraph\">"
+                                 "<style:paragraph-properties fo:margin-left=\"%2%\" fo:margin-right=\"%2%\""
+                                 " fo:margin-top=\"3pt\" fo:margin-bottom=\"3pt\" fo:padding=\"0pt\""
+                                 " fo:border=\"none\" fo:border-bottom=\"0.75pt solid #808080\"/>"
+                                 "<style:text-properties fo:font-size=\"1pt\"/></style:style>")
+                      .arg(percent)
+                      .arg((100 - percent) / 2.0);
+    if (!styles.isEmpty()) {
+        const qsizetype at = out.indexOf(QStringLiteral("</office:automatic-styles>"));
+        if (at >= 0)
+            out.insert(at, styles);
+        else
+            out.replace(QStringLiteral("<office:body>"),
+                        "<office:automatic-styles>" + styles + "</office:automatic-styles><office:body>");
+    }
+    // Column widths in percent are not lengths; word processors read relative widths.
+    static const QRegularExpression percentColumn(QStringLiteral("style:column-width=\"([0-9.]+)%\""));
+    out.replace(percentColumn, QStringLiteral("style:rel-column-width=\"\\1*\""));
+    return out.toUtf8();
+}
+
+void WriteOdt(QTextDocument& doc, const std::string& fileName) {
+    const QSizeF page = doc.pageSize().isValid() && doc.pageSize().height() > 0 ? doc.pageSize() : TPageSetup().TextArea();
+    const std::unique_ptr<QTextDocument> copy = PreparedForOdt(doc, page.height());
+    QBuffer written;
+    written.open(QIODevice::WriteOnly);
+    QTextDocumentWriter writer(&written, "odf");
     if (!writer.write(copy.get())) throw EQuentivaError("Cannot write \"" + fileName + "\"");
+    std::vector<TZipMember> members = ReadZipArchive(written.data());
+    bool hasStyles = false;
+    for (const TZipMember& member : members) hasStyles = hasStyles || member.Name == "styles.xml";
+    for (TZipMember& member : members) {
+        if (member.Name == "content.xml") member.Data = FinishOdtContent(member.Data);
+        if (member.Name == "META-INF/manifest.xml" && !hasStyles)
+            member.Data.replace("</manifest:manifest>",
+                                "<manifest:file-entry manifest:full-path=\"styles.xml\" manifest:media-type=\"text/xml\"/>"
+                                "\n</manifest:manifest>");
+    }
+    if (!hasStyles) members.push_back({"styles.xml", OdtPageStyles(page.width() > page.height())});
+    QSaveFile file(QString::fromStdString(fileName));
+    if (!file.open(QIODevice::WriteOnly) || file.write(WriteZipArchive(members)) < 0 || !file.commit())
+        throw EQuentivaError("Cannot write \"" + fileName + "\"");
 }
 
 }  // namespace quentiva

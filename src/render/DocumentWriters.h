@@ -24,7 +24,12 @@ QByteArray PdfMetadata(const TPdfSettings& settings);
 void WritePdf(QTextDocument& doc, const TPageSetup& page, const TPdfSettings& settings, const std::string& fileName,
               const TDocumentProgress& progress = {});
 
-// Writes the document as OpenDocument text. Raises EQuentivaError on failure.
+// Writes the document as OpenDocument text on the page it was laid out for, its rules
+// drawn as paragraph borders. Raises EQuentivaError on failure.
 void WriteOdt(QTextDocument& doc, const std::string& fileName);
+
+// The content of Qt's OpenDocument text mended: lines marked as rules become paragraphs
+// with a bottom border, and column widths in percent become relative widths.
+QByteArray FinishOdtContent(const QByteArray& content);
 
 }  // namespace quentiva

@@ -299,6 +299,25 @@ TEST(ReportCommandDocuments, RefusesBadOutputsAndLeavesOlderFiles) {
     EXPECT_EQ(files, 1);
 }
 
+// Whether the page holds a rule over the right-hand part of the text alone (as the
+// residual's last line): a row of ink from 45% to 90% of the page's width, white from
+// 10% to 35%.
+bool HasRightHandRule(const std::string& pdf, int page, const std::string& folder) {
+    const std::string number = std::to_string(page);
+    const TRun drawn = RunProgram({"pdftoppm", "-png", "-r", "100", "-f", number, "-l", number, "-singlefile", pdf,
+                                   folder + "/rule-page"});
+    if (drawn.Code != 0) return false;
+    const QImage image(QString::fromStdString(folder + "/rule-page.png"));
+    const int w = image.width();
+    for (int y = 0; y < image.height(); ++y) {
+        bool ink = true, white = true;
+        for (int x = w * 45 / 100; ink && x < w * 90 / 100; ++x) ink = qGray(image.pixel(x, y)) < 235;
+        for (int x = w * 10 / 100; ink && white && x < w * 35 / 100; ++x) white = qGray(image.pixel(x, y)) > 250;
+        if (ink && white) return true;
+    }
+    return false;
+}
+
 // The RTF and ODT read by LibreOffice: names intact, tables whole, one page per report.
 TEST(ReportCommandDocuments, WordProcessorFilesReadBackInLibreOffice) {
     NEED("soffice");
@@ -342,6 +361,17 @@ TEST(ReportCommandDocuments, WordProcessorFilesReadBackInLibreOffice) {
                           temp.File("w.rtf")});
     ASSERT_EQ(pdf.Code, 0) << pdf.Err;
     EXPECT_EQ(Pages(temp.File("pdf/w.pdf")), 7);
+    // The ODT as LibreOffice prints it: the title page on one page, one page per report,
+    // and the residual's last rule drawn over the right-hand 60%.
+    const TRun odtPdf = RunProgram({"soffice", "--headless", profile, "--convert-to", "pdf", "--outdir",
+                                    temp.File("pdf-odt"), temp.File("w.odt")});
+    ASSERT_EQ(odtPdf.Code, 0) << odtPdf.Err;
+    const std::string odtPages = temp.File("pdf-odt/w.pdf");
+    EXPECT_EQ(Pages(odtPages), 7);
+    EXPECT_NE(PageText(odtPages, 1).find("Email:"), std::string::npos) << PageText(odtPages, 1);
+    EXPECT_NE(PageText(odtPages, 2).find("Residual Report"), std::string::npos);
+    EXPECT_TRUE(HasRightHandRule(odtPages, 2, temp.Path()));
+    EXPECT_FALSE(HasRightHandRule(odtPages, 3, temp.Path()));  // the summary has none
 
     for (const char* name : {"html/h.html", "html-odt/h.html"}) {
         const std::string text = WithoutTags(ReadWholeFile(temp.File(name)));
