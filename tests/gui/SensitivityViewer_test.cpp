@@ -12,12 +12,15 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
 
 #include "GuiTestMain.h"
 #include "ScriptedGuiPrompts.h"
 #include "ShellFixture.h"
 #include "components/QuenUnitManager.h"
+#include "reports/QuenDataTable.h"
 #include "scheme/QuenScheme.h"
 #include "sensitivity/SchemeHold.h"
 #include "sensitivity/SensitivityGridModel.h"
@@ -148,6 +151,141 @@ private Q_SLOTS:
         QCOMPARE(v.Form->AxisTextY(), across);
         for (int r = 0; r < 7; ++r)
             for (int c = 0; c < 7; ++c) QCOMPARE(m.Result(r, c).value(), old[c][r]);
+    }
+
+    void aSevenByFiveTableTurnsRoundIntoAFiveBySeven() {
+        // The result table of a run with seven values across and five down, made by hand:
+        // cell (row r, column c) holds 1000 r + 10 c + 0.25; one combination failed.
+        TQuenDataTable table("display");
+        table.AddField("ID", TQuenFieldType::ftString, 15);
+        table.AddField("Value", TQuenFieldType::ftString);
+        for (int c = 0; c < 7; ++c) {
+            TQuenField& f = table.AddField("Field" + std::to_string(c), TQuenFieldType::ftFloat);
+            f.SetDisplayLabel("A" + std::to_string(c));
+            f.SetDisplayFormat("###,##0.00");
+        }
+        table.CreateDataSet();
+        for (int r = 0; r < 5; ++r) {
+            table.Append();
+            table.FieldByName("ID").SetAsString(std::to_string(r + 1));
+            table.FieldByName("Value").SetAsString("B" + std::to_string(r));
+            for (int c = 0; c < 7; ++c)
+                if (!(r == 1 && c == 4)) table.Fields(c + 2).SetAsFloat(1000 * r + 10 * c + 0.25);
+            table.Post();
+        }
+        TSensitivityGridModel m;
+        m.Fill(table, 3, 2, [](int row, int column) { return "failed at " + std::to_string(row) + "," + std::to_string(column); });
+        m.SetAxisTexts("Item A - Build cost", "Item B - Sale values");
+        QCOMPARE(m.rowCount(), 5);
+        QCOMPARE(m.columnCount(), 8);
+        struct TCell {
+            std::optional<double> Result;
+            QString Text, Tip;
+            QColor Colour;
+        };
+        std::vector<std::vector<TCell>> old(5, std::vector<TCell>(7));
+        for (int r = 0; r < 5; ++r)
+            for (int c = 0; c < 7; ++c)
+                old[r][c] = {.Result = m.Result(r, c),
+                             .Text = m.CellText(r, c + 1),
+                             .Tip = m.CellTip(r, c + 1),
+                             .Colour = m.CellColour(r, c + 1)};
+        QCOMPARE(old[1][4].Tip, QString("Could not be calculated: failed at 1,4"));
+        QCOMPARE(old[2][3].Colour, QColor(Qt::white));  // the base cell
+
+        m.Transpose();
+        QCOMPARE(m.rowCount(), 7);
+        QCOMPARE(m.columnCount(), 6);
+        QCOMPARE(m.AcrossText(), QString("Item B - Sale values"));
+        QCOMPARE(m.DownText(), QString("Item A - Build cost"));
+        for (int j = 0; j < 5; ++j) QCOMPARE(m.HeaderText(j + 1), "B" + QString::number(j));
+        for (int i = 0; i < 7; ++i) QCOMPARE(m.CellText(i, 0), "A" + QString::number(i));
+        for (int i = 0; i < 7; ++i)
+            for (int j = 0; j < 5; ++j) {
+                const TCell& was = old[j][i];
+                QCOMPARE(m.Result(i, j), was.Result);
+                QCOMPARE(m.CellText(i, j + 1), was.Text);
+                QCOMPARE(m.CellTip(i, j + 1), was.Tip);
+                QCOMPARE(m.CellColour(i, j + 1), was.Colour);
+            }
+        QCOMPARE(m.Result(4, 1), std::optional<double>());
+        QCOMPARE(m.Result(6, 4).value(), 4060.25);
+
+        // Turned back, it is the table it was.
+        m.Transpose();
+        QCOMPARE(m.rowCount(), 5);
+        QCOMPARE(m.columnCount(), 8);
+        QCOMPARE(m.AcrossText(), QString("Item A - Build cost"));
+        for (int r = 0; r < 5; ++r)
+            for (int c = 0; c < 7; ++c) QCOMPARE(m.Result(r, c), old[r][c].Result);
+    }
+
+    void aSwapCalculatesAnewOnlyWhenTheSettingsOrTheSchemeChanged() {
+        quentiva::testing::TShell shell;
+        shell.Load(QUENTIVA_EXAMPLES_DIR "/TestData.qvd");
+        auto* viewer = shell.Window->findChild<TSensitivityViewerForm*>();
+        QVERIFY(viewer);
+        viewer->show();
+        TQuenScheme& scheme = shell.Scheme();
+        viewer->SelectItem(0, PositionOf(scheme, &scheme.UnitManager().GetUnit(0)));
+        viewer->SelectField(0, "Build cost");
+        viewer->SetIncrement(0, 1);  // percent
+        viewer->SetIncludeSecondItem(true);
+        viewer->SelectItem(1, PositionOf(scheme, &scheme.UnitManager()));
+        viewer->SelectField(1, "Sale values");
+        viewer->SetIncrement(1, 2);
+        viewer->SetResultsEitherSide(2);
+        viewer->SetResultType(srt_ProfitAmount);
+        bool ran = false;
+        viewer->SetProgressHook([&](int, int) { ran = true; });
+        viewer->BuildAnalysis();
+        QVERIFY2(viewer->ValidAnalysisCarriedOut(), qPrintable(viewer->StatusText()));
+        const TSensitivityGridModel& m = viewer->GridModel();
+        const QString buildCost1 = m.HeaderText(1), sale1 = m.CellText(0, 0);
+
+        // Nothing changed: turned round, not calculated.
+        ran = false;
+        viewer->SwapAxis();
+        QVERIFY(!ran);
+        QCOMPARE(m.CellText(0, 0), buildCost1);
+        std::vector<std::vector<double>> turned(5, std::vector<double>(5));
+        for (int r = 0; r < 5; ++r)
+            for (int c = 0; c < 5; ++c) turned[r][c] = m.Result(r, c).value();
+        // Calculating the swapped run gives exactly the table turned round.
+        viewer->SwapAxis();
+        QVERIFY(!ran);
+        shell.Manager->UpdateAndBroadcast();
+        viewer->SwapAxis();
+        QVERIFY(ran);
+        for (int r = 0; r < 5; ++r)
+            for (int c = 0; c < 5; ++c) QCOMPARE(m.Result(r, c).value(), turned[r][c]);
+        QCOMPARE(m.CellText(0, 0), buildCost1);
+        ran = false;
+        // A switch of result type keeps it turned round.
+        viewer->SetResultType(srt_IRR);
+        QVERIFY(!ran);
+        QCOMPARE(m.CellText(0, 0), buildCost1);
+        QVERIFY(m.CellText(0, 1).endsWith('%'));
+        viewer->SetResultType(srt_ProfitAmount);
+
+        // Another step for the item now across: calculated with it.
+        viewer->SetIncrement(0, 4);
+        viewer->SwapAxis();
+        QVERIFY(ran);
+        QVERIFY2(viewer->ValidAnalysisCarriedOut(), qPrintable(viewer->StatusText()));
+        QCOMPARE(m.HeaderText(1), buildCost1);
+        QVERIFY(m.CellText(0, 0) != sale1);
+
+        // An edited scheme: calculated again, with the edit.
+        const QString before = m.CellText(0, 1);
+        scheme.UnitManager().GetUnit(0).SetBuildRate(scheme.UnitManager().GetUnit(0).BuildRate() * 2);
+        shell.Manager->UpdateAndBroadcast();
+        ran = false;
+        viewer->SwapAxis();
+        QVERIFY(ran);
+        viewer->SwapAxis();
+        QVERIFY(m.CellText(0, 1) != before);
+        viewer->SetProgressHook({});
     }
 
     void heatMapShadesKeepBlackTextReadable() {

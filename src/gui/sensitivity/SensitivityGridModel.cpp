@@ -46,6 +46,36 @@ void TSensitivityGridModel::Clear() {
     fRows.clear();
     fBaseColumn = fBaseRow = -1;
     fLargest = 0;
+    fAcross.clear();
+    fDown.clear();
+    endResetModel();
+}
+
+void TSensitivityGridModel::SetAxisTexts(const QString& across, const QString& down) {
+    fAcross = across;
+    fDown = down;
+}
+
+void TSensitivityGridModel::Transpose() {
+    if (fHeaders.empty()) return;
+    beginResetModel();
+    const std::size_t columns = fHeaders.size() - 1;
+    std::vector<QString> headers{QString()};
+    for (const TRow& row : fRows) headers.push_back(row.Value);
+    std::vector<TRow> rows(columns);
+    for (std::size_t c = 0; c < columns; ++c) {
+        TRow& turned = rows[c];
+        turned.Value = fHeaders[c + 1];
+        for (const TRow& row : fRows) {
+            turned.Results.push_back(row.Results[c]);
+            turned.Texts.push_back(row.Texts[c]);
+            turned.Tips.push_back(row.Tips[c]);
+        }
+    }
+    fHeaders = std::move(headers);
+    fRows = std::move(rows);
+    std::swap(fBaseColumn, fBaseRow);
+    std::swap(fAcross, fDown);
     endResetModel();
 }
 

@@ -3,7 +3,8 @@
 // the first column, one column per candidate of the first item. With colouring on, each
 // result cell is shaded by its difference from the base cell (every varied input at its
 // current value): blue above, orange below, deeper as the difference nears the largest;
-// combinations that failed are grey with their own error as their tip.
+// combinations that failed are grey with their own error as their tip. Turned round
+// (Transpose), it shows the same combinations with the axes exchanged.
 #include <QAbstractTableModel>
 #include <QColor>
 #include <functional>
@@ -36,6 +37,13 @@ public:
     // cell (-1: none); each failed cell's tip is "Could not be calculated: " + its reason.
     void Fill(const TQuenDataTable& table, int baseColumn, int baseRow, const TFailureText& failure = {});
     void Clear();
+    // The descriptions of the item across (the columns' values) and of the item down.
+    void SetAxisTexts(const QString& across, const QString& down);
+    QString AcrossText() const { return fAcross; }
+    QString DownText() const { return fDown; }
+    // Exchanges rows and columns: cell (i, j) becomes cell (j, i), the column captions
+    // and the row values change places, as do the axis texts and the base cell.
+    void Transpose();
     void SetColourCells(bool value);
     bool ColourCells() const { return fColour; }
 
@@ -63,6 +71,7 @@ private:
     std::vector<QString> fHeaders;  // "" for the value column, then the captions
     std::vector<TRow> fRows;
     int fBaseColumn = -1, fBaseRow = -1;
+    QString fAcross, fDown;
     double fLargest = 0;
     bool fColour = true;
 };

@@ -59,6 +59,9 @@ TSensitivityViewerForm::TSensitivityViewerForm(TQuenManager* manager, IQuenGuiPr
         fTreeTicket->SetAfterChangeEvent(refill);
         fDeletedTicket = fManager->nfyObjectHasBeenDeleted.GetNotificationTicket("SensitivityViewer");
         fDeletedTicket->SetAfterChangeEvent(refill);
+        // An edited scheme makes the shown table a past one: a swap then calculates anew.
+        fDataChangedTicket = fManager->nfyDataChanged.GetNotificationTicket("SensitivityViewer");
+        fDataChangedTicket->SetAfterChangeEvent([this](TZEBNotify*) { fResultsStale = true; });
         SetScheme(&fManager->Scheme());
     }
 }
@@ -67,6 +70,7 @@ TSensitivityViewerForm::~TSensitivityViewerForm() {
     fNewFileTicket.DeleteAndTidy();
     fTreeTicket.DeleteAndTidy();
     fDeletedTicket.DeleteAndTidy();
+    fDataChangedTicket.DeleteAndTidy();
 }
 
 void TSensitivityViewerForm::BuildControls() {
@@ -388,6 +392,7 @@ double TSensitivityViewerForm::IncrementOf(int item) const {
 
 void TSensitivityViewerForm::ClearResults() {
     FValidAnalysisCarriedOut = false;
+    fTransposed = false;
     FdmSensitivity->cdSensitivityDisplay.Close();
     fModel->Clear();
     fXAxis->hide();
@@ -433,6 +438,7 @@ void TSensitivityViewerForm::BuildAnalysis() {
     const auto t1 = static_cast<TQuenSensitivityType>(fItems[0].IncrementType->currentIndex());
     const auto t2 = static_cast<TQuenSensitivityType>(fItems[1].IncrementType->currentIndex());
     const int n = spResultsEitherSide->value();
+    const TRunSettings settings = CurrentSettings();
     fXAxisText = AxisDescription(0);
     fYAxisText = two ? AxisDescription(1) : QString();
     ClearResults();
@@ -499,6 +505,8 @@ void TSensitivityViewerForm::BuildAnalysis() {
     } else {
         try {
             FValidAnalysisCarriedOut = true;
+            fShownSettings = settings;
+            fResultsStale = false;
             ShowResultTable();
             QString status = QStringLiteral("%1 combinations calculated").arg(result.Recorded);
             if (result.Failed > 0)
@@ -521,7 +529,7 @@ void TSensitivityViewerForm::ShowResultTable() {
     const auto type = static_cast<TQuenSensitivityResultType>(cmbResultType->currentIndex());
     FdmSensitivity->BuildDisplayCDS(type);
     ++fDisplayBuilds;
-    const int n = spResultsEitherSide->value();
+    const int n = fShownSettings.EitherSide;
     // The current value is the N-th from the top end (values below -100% may be gone).
     const int p = FdmSensitivity->NumResultsObj1();
     const int q = FdmSensitivity->AnalysisOn2Objects() ? FdmSensitivity->NumResultsObj2() : 1;
@@ -530,10 +538,16 @@ void TSensitivityViewerForm::ShowResultTable() {
     const TSensitivityDM& runner = *FdmSensitivity;
     fModel->Fill(runner.cdSensitivityDisplay, baseColumn, baseRow,
                  [&runner](int row, int column) { return runner.CombinationError(row, column); });
-    fXAxis->setText(fXAxisText);
+    fModel->SetAxisTexts(fXAxisText, fYAxisText);
+    if (fTransposed) fModel->Transpose();
+    LayOutGrid();
+}
+
+void TSensitivityViewerForm::LayOutGrid() {
+    fXAxis->setText(fModel->AcrossText());
     fXAxis->setVisible(true);
-    fYAxis->setText(QStringLiteral("Down: ") + fYAxisText);
-    fYAxis->setVisible(!fYAxisText.isEmpty());
+    fYAxis->setText(QStringLiteral("Down: ") + fModel->DownText());
+    fYAxis->setVisible(!fModel->DownText().isEmpty());
     fGrid->resizeColumnsToContents();
     for (int c = 1; c < fModel->columnCount(); ++c)
         fGrid->setColumnWidth(c, static_cast<int>(std::lround(fGrid->columnWidth(c) * 1.5)));
@@ -544,8 +558,34 @@ void TSensitivityViewerForm::ResultTypeChanged() {
     if (FValidAnalysisCarriedOut && !fRunning) ShowResultTable();
 }
 
+TSensitivityViewerForm::TRunSettings TSensitivityViewerForm::CurrentSettings() const {
+    TRunSettings s;
+    for (int item = 0; item < 2; ++item) {
+        s.Object[item] = ItemObject(item);
+        s.Field[item] = fItems[item].Fields->currentText();
+        s.Increment[item] = IncrementOf(item);
+        s.Type[item] = fItems[item].IncrementType->currentIndex();
+    }
+    s.EitherSide = spResultsEitherSide->value();
+    s.Two = fIncludeSecond->isChecked();
+    return s;
+}
+
+TSensitivityViewerForm::TRunSettings TSensitivityViewerForm::TRunSettings::Swapped() const {
+    TRunSettings s = *this;
+    std::swap(s.Object[0], s.Object[1]);
+    std::swap(s.Field[0], s.Field[1]);
+    std::swap(s.Increment[0], s.Increment[1]);
+    std::swap(s.Type[0], s.Type[1]);
+    return s;
+}
+
 void TSensitivityViewerForm::SwapAxis() {
     if (fRunning) return;
+    // A table shown for exactly these settings, on an unchanged scheme, already holds every
+    // combination of the swapped run: it is turned round instead of calculated again.
+    const bool shownIsCurrent = FValidAnalysisCarriedOut && !fResultsStale && fIncludeSecond->isChecked() &&
+                                CurrentSettings() == fShownSettings;
     const int object1 = fItems[0].Object->currentIndex(), object2 = fItems[1].Object->currentIndex();
     const QString field1 = fItems[0].Fields->currentText(), field2 = fItems[1].Fields->currentText();
     const double inc1 = fItems[0].Increment->Value(), inc2 = fItems[1].Increment->Value();
@@ -561,6 +601,14 @@ void TSensitivityViewerForm::SwapAxis() {
     fItems[0].Increment->SetValue(inc2);
     fItems[1].Increment->SetValue(inc1);
     CheckValidity();
+    if (shownIsCurrent && CurrentSettings() == fShownSettings.Swapped()) {
+        fShownSettings = CurrentSettings();
+        fTransposed = !fTransposed;
+        std::swap(FUnitSaleIndex1, FUnitSaleIndex2);
+        fModel->Transpose();
+        LayOutGrid();
+        return;
+    }
     BuildAnalysis();
 }
 
@@ -593,8 +641,8 @@ QStringList TSensitivityViewerForm::ItemCaptions() const {
     for (int i = 0; i < fItems[0].Object->count(); ++i) list << fItems[0].Object->itemText(i);
     return list;
 }
-QString TSensitivityViewerForm::AxisTextX() const { return fXAxisText; }
-QString TSensitivityViewerForm::AxisTextY() const { return fYAxisText; }
+QString TSensitivityViewerForm::AxisTextX() const { return fModel->AcrossText(); }
+QString TSensitivityViewerForm::AxisTextY() const { return fModel->DownText(); }
 
 // ---------------------------------------------------------------- printing
 
@@ -622,7 +670,8 @@ void TSensitivityViewerForm::PaintPanel(QPainter& painter, const QRectF& page) c
         widths[static_cast<std::size_t>(c)] = w + 8 * pt;
     }
     const double rowHeight = fm.height() + 4 * pt;
-    const double yLabelWidth = fYAxisText.isEmpty() ? 0 : rowHeight * 1.5;
+    const QString across = fModel->AcrossText(), down = fModel->DownText();
+    const double yLabelWidth = down.isEmpty() ? 0 : rowHeight * 1.5;
     double tableWidth = 0;
     for (double w : widths) tableWidth += w;
     const double scale = std::min(1.0, (page.width() - yLabelWidth) / std::max(1.0, tableWidth));
@@ -635,7 +684,7 @@ void TSensitivityViewerForm::PaintPanel(QPainter& painter, const QRectF& page) c
     painter.setFont(bold);
     const double left = page.left() + std::max(0.0, (page.width() - yLabelWidth - tableWidth * scale) / 2);
     const double tableLeft = left + yLabelWidth;
-    painter.drawText(QRectF(tableLeft, y, tableWidth * scale, rowHeight), Qt::AlignCenter, fXAxisText);
+    painter.drawText(QRectF(tableLeft, y, tableWidth * scale, rowHeight), Qt::AlignCenter, across);
     y += rowHeight * 1.5;
     const double tableTop = y;
 
@@ -668,14 +717,14 @@ void TSensitivityViewerForm::PaintPanel(QPainter& painter, const QRectF& page) c
     }
     painter.restore();
 
-    if (!fYAxisText.isEmpty()) {
+    if (!down.isEmpty()) {
         // The second item's label reads upwards beside the rows.
         painter.save();
         painter.setFont(bold);
         const double height = rowHeight * (rows + 1) * scale;
         painter.translate(left, tableTop + height);
         painter.rotate(-90);
-        painter.drawText(QRectF(0, 0, height, yLabelWidth), Qt::AlignCenter | Qt::TextWordWrap, fYAxisText);
+        painter.drawText(QRectF(0, 0, height, yLabelWidth), Qt::AlignCenter | Qt::TextWordWrap, down);
         painter.restore();
     }
 }

@@ -57,7 +57,8 @@ public:
 
     // "Build Sensitivity Analysis": runs on the worker; returns when it has ended.
     void BuildAnalysis();
-    // "Swap Axis".
+    // "Swap Axis": exchanges the two items' settings; a table shown for the settings as
+    // they were (on an unchanged scheme) is turned round, otherwise the analysis runs again.
     void SwapAxis();
     // The result table (and heat map) drawn as the print panel, centred across the page.
     void PrintTo(QPrinter& printer) const;
@@ -105,6 +106,17 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // What a shown table was calculated for.
+    struct TRunSettings {
+        const IQuenSensitivity* Object[2] = {nullptr, nullptr};
+        QString Field[2];
+        double Increment[2] = {0, 0};
+        int Type[2] = {0, 0};
+        int EitherSide = 0;
+        bool Two = false;
+        bool operator==(const TRunSettings&) const = default;
+        TRunSettings Swapped() const;
+    };
     struct TItemControls {
         QComboBox* Object = nullptr;
         QComboBox* Fields = nullptr;
@@ -123,6 +135,8 @@ private:
     void RefreshOriginalValue(int item);
     void CheckValidity();
     void ShowResultTable();
+    void LayOutGrid();
+    TRunSettings CurrentSettings() const;
     void ResultTypeChanged();
     void SetDefaultResultType();
     void SetStatus(const QString& text);
@@ -139,6 +153,9 @@ private:
     int FUnitSaleIndex1 = 0;
     int FUnitSaleIndex2 = 0;
     bool FValidAnalysisCarriedOut = false;
+    TRunSettings fShownSettings;
+    bool fTransposed = false;     // the table shown is the runner's turned round
+    bool fResultsStale = false;   // the scheme changed since the shown table's run
     bool fRunning = false;
     bool fFilling = false;
     int fDisplayBuilds = 0;
@@ -161,9 +178,9 @@ private:
     QLabel* fYAxis = nullptr;
     QTableView* fGrid = nullptr;
     TSensitivityGridModel* fModel = nullptr;
-    QString fXAxisText, fYAxisText;
+    QString fXAxisText, fYAxisText;  // the descriptions of the items as the last run had them
 
-    TZEBNotifyTicketHandle fNewFileTicket, fTreeTicket, fDeletedTicket;
+    TZEBNotifyTicketHandle fNewFileTicket, fTreeTicket, fDeletedTicket, fDataChangedTicket;
 };
 
 }  // namespace quentiva::gui
