@@ -3,6 +3,7 @@
 // figure in the cell; a caption, an empty cell, an input or a line no figure covers
 // opens nothing and disables the menu entry.
 #include <QAction>
+#include <QTableView>
 #include <QMenu>
 #include <QTest>
 #include <QTextBrowser>
@@ -18,6 +19,7 @@
 #include "analysis/ExplainDialog.h"
 #include "foundation/NumberFormat.h"
 #include "ledger/QuenCashflow.h"
+#include "reports/CashflowGridModel.h"
 #include "reports/ReportCellFigures.h"
 #include "reports/dmQuenHTMLReporter.h"
 #include "reports/frHTMLViewer.h"
@@ -265,6 +267,76 @@ private Q_SLOTS:
         // Other views have no cells to explain.
         v.Frame->SetView(THTMLViewerFrame::vCashflow);
         QVERIFY(!v.Frame->FigureAt(QPoint(50, 50)).has_value());
+    }
+
+    // The grid's months of the ledger's totals open their explanation for that month:
+    // the total line, the site purchase, a loan's interest. A unit's or a cost's line is
+    // no figure of the appraisal.
+    void cashflowGridMonthsOfLedgerTotalsOpenTheirExplanation() {
+        TViewer v(TdmdHTMLReporter::riResidual);
+        v.Frame->SetView(THTMLViewerFrame::vCashflow);
+        TCashflowGridModel& grid = v.Frame->GridModel();
+        QVERIFY(grid.IsFilled());
+        auto rowOf = [&grid](const QString& description, int occurrence = 0) {
+            for (int r = 0; r < grid.rowCount(); ++r)
+                if (grid.Description(r) == description && occurrence-- == 0) return r;
+            return -1;
+        };
+        const TQuenCashflow& ledger = v.Shell.Scheme().Cashflow();
+        struct TCase {
+            const char* Name;
+            const char* Line;
+            int Occurrence;
+            int Month;
+            const char* Key;
+            double Expected;
+        };
+        const TCase cases[] = {
+            {.Name = "the total of month 1", .Line = "TOTAL", .Occurrence = 0, .Month = 1, .Key = "cptAll",
+             .Expected = ledger.GetPaymentCollectionForMonth(1)->GetTotalForMonth(cptAll)},
+            {.Name = "the site purchase", .Line = "Site Value", .Occurrence = 1, .Month = 1,
+             .Key = "cptInitialPurchase", .Expected = -v.Shell.Scheme().SiteValue()},
+            // The line called just "Equity" is the one in the interest block.
+            {.Name = "the equity's interest of month 3", .Line = "Equity", .Occurrence = 0, .Month = 3,
+             .Key = "loans.Equity.TotalInterest",
+             .Expected = ledger.GetPaymentCollectionForMonth(3)->GetTotalForMonth(cptEquityInterest)},
+        };
+        for (const TCase& c : cases) {
+            const int row = rowOf(QString::fromLatin1(c.Line), c.Occurrence);
+            QVERIFY2(row >= 0, c.Name);
+            const QModelIndex index = grid.index(row, c.Month - 1);
+            QCOMPARE(Bare(grid.Text(row, c.Month - 1)), Printed(c.Expected));
+            const auto figure = v.Frame->GridFigureAt(index);
+            QVERIFY2(figure.has_value(), c.Name);
+            QCOMPARE(figure->Key, std::string(c.Key));
+            QCOMPARE(figure->Month, c.Month);
+            TExplainDialog* dialog = v.Frame->ExplainGridAt(index);
+            QVERIFY2(dialog != nullptr, c.Name);
+            QCOMPARE(dialog->Explanation().Month, c.Month);
+            QCOMPARE(std::llround(std::fabs(dialog->Explanation().Tree.Amount) * 100), std::llround(std::fabs(c.Expected) * 100));
+            delete dialog;
+        }
+        // A double click on the grid opens the same.
+        const QModelIndex total = grid.index(rowOf("TOTAL"), 0);
+        v.Frame->Grid()->scrollTo(total);
+        const QPoint at = v.Frame->Grid()->visualRect(total).center();
+        // A view takes a double click only on the cell the first click pressed.
+        QTest::mouseClick(v.Frame->Grid()->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(v.Frame->Grid()->viewport(), Qt::LeftButton, {}, at);
+        auto* opened = v.Frame->window()->findChild<TExplainDialog*>();
+        QVERIFY(opened != nullptr);
+        QCOMPARE(opened->Explanation().Key, std::string("cptAll"));
+        delete opened;
+
+        for (const auto& [line, occurrence] : {std::pair{"Office", 0}, std::pair{"Build Costs", 0},
+                                                std::pair{"Stamp Duty", 0}, std::pair{"Cumulative Loan Debt", 0},
+                                                std::pair{"Barclays: Borrowed", 0}}) {
+            const int row = rowOf(QString::fromLatin1(line), occurrence);
+            QVERIFY2(row >= 0, line);
+            QVERIFY2(!v.Frame->GridFigureAt(grid.index(row, 0)).has_value(), line);
+            QVERIFY2(v.Frame->ExplainGridAt(grid.index(row, 0)) == nullptr, line);
+        }
+        QVERIFY(v.Shell.Prompts.Errors.empty());
     }
 
     void cellNumbersAreReadAsPrinted() {

@@ -49,11 +49,6 @@ std::unique_ptr<TQuenScheme> ExplainedCopy(const TQuenScheme& scheme,
     return copy;
 }
 
-std::vector<TAppraisalFigure> ExplainableFiguresOf(const TQuenScheme& scheme) {
-    const auto copy = ExplainedCopy(scheme);
-    return ExplainableFigures(CollectAppraisalFigures(*copy));
-}
-
 TExplainDialog::TExplainDialog(const TQuenScheme& scheme, const std::string& key, QWidget* parent)
     : QDialog(parent), fKey(key) {
     setObjectName("dlgExplain");

@@ -28,9 +28,6 @@ QString ExplainAmountText(double value, TFigureUnit unit);
 std::unique_ptr<TQuenScheme> ExplainedCopy(const TQuenScheme& scheme,
                                            std::vector<TQuenScheme::TResidualSearch>* searches = nullptr);
 
-// The figures an explanation can open, as the explanations of this scheme give them.
-std::vector<TAppraisalFigure> ExplainableFiguresOf(const TQuenScheme& scheme);
-
 class TExplainDialog : public QDialog {
     Q_OBJECT
 public:

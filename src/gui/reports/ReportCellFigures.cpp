@@ -16,6 +16,7 @@
 #include "finance/QuenLoanManager.h"
 #include "foundation/FormatSettings.h"
 #include "foundation/unQuenTypes.h"
+#include "reports/CashflowGridModel.h"
 #include "reports/dmQuenHTMLReporter.h"
 #include "reports/dmQuenReporter.h"
 #include "scheme/QuenScheme.h"
@@ -207,6 +208,44 @@ std::string SummaryKey(const std::vector<QTextTable*>& tables, QTextTable* table
 }
 
 }  // namespace
+
+std::optional<TGridFigure> GridFigureAt(const TCashflowGridModel& grid, int row, int column,
+                                        const TQuenScheme& scheme) {
+    if (!grid.IsFilled() || row < 0 || row >= grid.rowCount() || column < 0 || column >= grid.columnCount())
+        return std::nullopt;
+    // Month columns are captioned "N. Mmm-yy".
+    const QString caption = grid.ColumnCaption(column);
+    bool ok = false;
+    const int month = caption.section(QLatin1Char('.'), 0, 0).trimmed().toInt(&ok);
+    if (!ok || month < 1 || month > scheme.TotalNumberOfMonths()) return std::nullopt;
+    const QString line = grid.Description(row).simplified();
+    // The line's block: the lines above it up to a blank one or a heading.
+    QString block;
+    for (int r = row - 1; r >= 0; --r) {
+        const QString above = grid.Description(r).simplified();
+        if (above.isEmpty()) break;
+        block = above;
+        if (grid.IsHeadingRow(r)) break;
+    }
+    if (line == QLatin1String("TOTAL")) return TGridFigure{"cptAll", month};
+    // Other heading lines are captions.
+    if (grid.IsHeadingRow(row)) return std::nullopt;
+    if (line == QLatin1String("Site Value") && block == QLatin1String("Site Value"))
+        return TGridFigure{"cptInitialPurchase", month};
+    if (block == QLatin1String("Interest:")) {
+        // A loan by its lender's name; two loans of one name give nothing.
+        const TQuenLoanManager& loans = scheme.LoanManager();
+        int found = -1;
+        for (int i = 0; i < loans.NumberOfLoans(); ++i) {
+            if (Q(loans.GetLoan(i)->LenderName()).simplified() != line) continue;
+            if (found >= 0) return std::nullopt;
+            found = i;
+        }
+        if (found < 0) return std::nullopt;
+        return TGridFigure{"loans." + UniqueLoanNames(scheme)[static_cast<std::size_t>(found)] + ".TotalInterest", month};
+    }
+    return std::nullopt;
+}
 
 std::optional<TCellNumber> ParseCellNumber(const QString& text) {
     const TFormatSettings& settings = CurrentFormatSettings();

@@ -38,6 +38,18 @@ using TFigureSource = std::function<const std::vector<TAppraisalFigure>&()>;
 std::optional<TReportCellFigure> FigureAtPosition(const QTextDocument& document, int position, int reportIndex,
                                                   const TQuenScheme& scheme, const TFigureSource& figures);
 
+class TCashflowGridModel;
+
+// A ledger total's line of the cashflow grid and the month of a column: the total
+// line, the site purchase and a loan's interest. Other lines (a unit's, a cost's) are
+// no figure of the appraisal.
+struct TGridFigure {
+    std::string Key;
+    int Month = 0;
+};
+std::optional<TGridFigure> GridFigureAt(const TCashflowGridModel& grid, int row, int column,
+                                        const TQuenScheme& scheme);
+
 // The number a report cell shows ("£1,234", "(1,234)", "12.500%", "-" for nothing), in
 // the current number settings, and how many decimals it shows; nothing for other text.
 struct TCellNumber {

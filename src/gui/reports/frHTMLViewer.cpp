@@ -377,6 +377,17 @@ void THTMLViewerFrame::BuildControls() {
     fGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     fGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     fGrid->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // A month of a ledger total explains itself, as the reports' figures do.
+    connect(fGrid, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) { ExplainGridAt(index); });
+    fGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(fGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        const QModelIndex index = fGrid->indexAt(at);
+        auto* menu = new QMenu(fGrid);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        QAction* explain = menu->addAction(QStringLiteral("Explain..."), this, [this, index] { ExplainGridAt(index); });
+        explain->setEnabled(GridFigureAt(index).has_value());
+        menu->popup(fGrid->viewport()->mapToGlobal(at));
+    });
     cashflowLayout->addWidget(fGrid, 1);
     fArea->addWidget(cashflow);
 
@@ -395,7 +406,7 @@ void THTMLViewerFrame::BuildControls() {
 
 void THTMLViewerFrame::SetScheme(TQuenScheme* value) {
     fScheme = value;
-    fFigures.reset();
+    fExplained.reset();
     fHTMLReporter->SetOptions(Options());
     fHTMLReporter->SetScheme(value);
     fGridModel->Clear();
@@ -407,7 +418,7 @@ void THTMLViewerFrame::SetScheme(TQuenScheme* value) {
 void THTMLViewerFrame::SchemeChanged() {
     // The shown report and the grid belong to the old figures.
     fLastReportIndex = 0;
-    fFigures.reset();
+    fExplained.reset();
     fGridModel->Clear();
     // A hidden panel makes its view again when it is shown; making the reports of
     // every edit behind the main window's editors would only slow the editing.
@@ -522,9 +533,56 @@ void THTMLViewerFrame::RegenerateShown() {
 
 // ---------------------------------------------------------------- explaining figures
 
-const std::vector<TAppraisalFigure>& THTMLViewerFrame::ExplainableFigures() {
-    if (!fFigures) fFigures = ExplainableFiguresOf(*fScheme);
-    return *fFigures;
+struct THTMLViewerFrame::TExplained {
+    std::unique_ptr<TQuenScheme> Copy;
+    std::vector<TAppraisalFigure> Figures;
+};
+
+THTMLViewerFrame::TExplained& THTMLViewerFrame::Explained() {
+    if (!fExplained) {
+        auto explained = std::make_unique<TExplained>();
+        explained->Copy = ExplainedCopy(*fScheme);
+        explained->Figures = quentiva::ExplainableFigures(CollectAppraisalFigures(*explained->Copy));
+        fExplained = std::move(explained);
+    }
+    return *fExplained;
+}
+
+const std::vector<TAppraisalFigure>& THTMLViewerFrame::ExplainableFigures() { return Explained().Figures; }
+
+std::optional<TGridFigure> THTMLViewerFrame::GridFigureAt(const QModelIndex& index) {
+    if (!fScheme || fView != vCashflow || !index.isValid()) return std::nullopt;
+    auto figure = gui::GridFigureAt(*fGridModel, index.row(), index.column(), *fScheme);
+    if (!figure) return std::nullopt;
+    // Taken only when the month's explanation is the number in the cell.
+    try {
+        TExplained& explained = Explained();
+        if (FindFigure(explained.Figures, figure->Key) == nullptr) return std::nullopt;
+        const TFigureExplanation month =
+            ExplainFigure(*explained.Copy, explained.Figures, figure->Key, figure->Month);
+        const TAppraisalFigure shown{figure->Key, month.Caption, month.Tree.Amount, month.Tree.Unit};
+        if (!CellShowsFigure(fGridModel->Text(index.row(), index.column()), shown)) return std::nullopt;
+    } catch (const std::exception&) {
+        // A figure that cannot be explained is not offered.
+        return std::nullopt;
+    }
+    return figure;
+}
+
+TExplainDialog* THTMLViewerFrame::ExplainGridAt(const QModelIndex& index) {
+    std::optional<TGridFigure> figure;
+    Guard([&] { figure = GridFigureAt(index); });
+    if (!figure) return nullptr;
+    TExplainDialog* dialog = nullptr;
+    Guard([&] {
+        auto made = std::make_unique<TExplainDialog>(*fScheme, figure->Key, window());
+        made->ShowMonth(figure->Month);
+        dialog = made.release();
+    });
+    if (dialog == nullptr) return nullptr;
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+    return dialog;
 }
 
 std::optional<TReportCellFigure> THTMLViewerFrame::FigureAt(const QPoint& viewportPosition) {

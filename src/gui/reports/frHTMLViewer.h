@@ -25,6 +25,7 @@ class QButtonGroup;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QModelIndex;
 class QPlainTextEdit;
 class QPrinter;
 class QRadioButton;
@@ -141,6 +142,11 @@ public:
     // The viewer's menu for that point: "Copy to Clipboard" and "Explain...", the
     // latter enabled over a figure.
     QMenu* ViewerMenu(const QPoint& viewportPosition);
+    // The month of a ledger total under a cell of the cashflow grid, and its explanation
+    // opened for that month (a double click or "Explain..." on the grid).
+    std::optional<TGridFigure> GridFigureAt(const QModelIndex& index);
+    TExplainDialog* ExplainGridAt(const QModelIndex& index);
+
     // Scrolls to the first cell of the shown report printing that figure and gives a
     // point of it (for the screenshots); nothing when the report prints none.
     std::optional<QPoint> ShowFigure(const std::string& key);
@@ -167,6 +173,8 @@ private:
     void Guard(const std::function<void()>& work);
     TReportOptions Options() const;
     QString SchemeDisplayName() const;
+    struct TExplained;
+    TExplained& Explained();
     const std::vector<TAppraisalFigure>& ExplainableFigures();
 
     TQuenManager& fManager;
@@ -176,9 +184,9 @@ private:
     TQuenScheme* fScheme = nullptr;
     std::unique_ptr<TdmdHTMLReporter> fHTMLReporter;
     std::unique_ptr<TReportTextDocument> fShown;
-    // The figures of the scheme as the explanations see them; made when first asked
-    // for after a change.
-    std::optional<std::vector<TAppraisalFigure>> fFigures;
+    // The scheme as the explanations see it (a calculated copy) and its figures; made
+    // when first asked for after a change.
+    std::unique_ptr<TExplained> fExplained;
     TReportFonts fFonts;
     bool fUseDCF = false;
     int fLastReportIndex = 0;
