@@ -302,7 +302,7 @@ struct TSensitivityTable {
     std::vector<std::string> ColumnTexts;
 };
 
-std::string SensitivityJson(const TSensitivityTable& t, const TSensitivityPlan& plan) {
+std::string SensitivityJson(const TSensitivityTable& t, const TSensitivityPlan& plan, const TSensitivityDM& runner) {
     TJsonWriter json;
     json.BeginObject();
     json.Member("result", SensitivityResultTypeToText(plan.Result));
@@ -333,6 +333,20 @@ std::string SensitivityJson(const TSensitivityTable& t, const TSensitivityPlan& 
         for (int c = 0; c < t.Columns; ++c) json.OptionalNumber(CellNumber(t.Table, row, c + 2, t.Scale));
         json.EndArray();
     }
+    json.EndArray();
+    // Each empty cell's own reason.
+    json.Key("errors");
+    json.BeginArray();
+    for (int row = 0; row < t.Table.RecordCount(); ++row)
+        for (int c = 0; c < t.Columns; ++c) {
+            const std::string& message = runner.CombinationError(row, c);
+            if (message.empty()) continue;
+            json.BeginObject();
+            json.MemberInteger("row", row);
+            json.MemberInteger("column", c);
+            json.Member("message", message);
+            json.EndObject();
+        }
     json.EndArray();
     json.EndObject();
     return json.Text();
@@ -406,7 +420,7 @@ int RunSensitivity(const TArguments& args, std::ostream& out) {
                             {}};
     for (int c = 0; c < shown.Columns; ++c) shown.ColumnTexts.push_back(table.Fields(c + 2).DisplayLabel());
     if (parsed.Has("--json"))
-        out << SensitivityJson(shown, plan);
+        out << SensitivityJson(shown, plan, runner);
     else if (parsed.Has("--csv"))
         out << SensitivityCsv(shown);
     else

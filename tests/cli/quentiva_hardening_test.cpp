@@ -17,8 +17,10 @@
 namespace quentiva {
 namespace {
 
+using testing::ParseJson;
 using testing::ReadWholeFile;
 using testing::RunTool;
+using testing::TJson;
 using testing::TRun;
 using testing::TTempFolder;
 using testing::WriteWholeFile;
@@ -184,6 +186,41 @@ TEST(QuentivaHardening, ACombinationWithoutASiteValueFailsTheCommand) {
               "not be solved for the required profit within 50 trials\n");
     // The table is printed with the failed cell empty.
     EXPECT_TRUE(Contains(run.Out, "\n,,")) << run.Out;
+}
+
+TEST(QuentivaHardening, JsonGivesEachEmptyCellItsOwnReason) {
+    // Across: the office's build start month 0, 1, 2 (month 0 puts the demolitions before the
+    // development); down: every unit's sale values at -100%, as they are, +100% (with
+    // nothing sold no site value gives the required profit).
+    const TRun run = RunTool({"sensitivity", TestData, "--item", "Office", "--field", "Build start month", "--step",
+                              "1", "--item2", "1", "--field2", "Sale values", "--step2", "100%", "-n", "1", "--json"});
+    EXPECT_EQ(run.Code, 1);
+    const std::string monthZero = "The cost \"Demolitions\" falls in month 0, before the first month of the "
+                                  "development: check the BuildMonthStart of unit \"Office\" (0)";
+    const std::string notSolved = "The site value could not be solved for the required profit within 50 trials";
+    EXPECT_EQ(run.Err, "quentiva: 5 of 9 combinations could not be calculated (their cells are empty): " + monthZero +
+                           "\n");
+    const TJson doc = ParseJson(run.Out);
+    struct TFailure {
+        int Row, Column;
+        std::string Message;
+    };
+    const TFailure expected[] = {
+        {.Row = 0, .Column = 0, .Message = monthZero}, {.Row = 0, .Column = 1, .Message = notSolved},
+        {.Row = 0, .Column = 2, .Message = notSolved}, {.Row = 1, .Column = 0, .Message = monthZero},
+        {.Row = 2, .Column = 0, .Message = monthZero},
+    };
+    const TJson& errors = doc["errors"];
+    ASSERT_EQ(errors.A.size(), std::size(expected)) << run.Out;
+    for (std::size_t k = 0; k < std::size(expected); ++k) {
+        const TFailure& e = expected[k];
+        EXPECT_EQ(errors[k]["row"].N, e.Row) << k;
+        EXPECT_EQ(errors[k]["column"].N, e.Column) << k;
+        EXPECT_EQ(errors[k]["message"].S, e.Message) << k;
+        // Each named cell is the empty one.
+        const TJson& cell = doc["rows"][static_cast<std::size_t>(e.Row)][static_cast<std::size_t>(e.Column)];
+        EXPECT_EQ(cell.Kind, TJson::Null) << k;
+    }
 }
 
 TEST(QuentivaHardening, JobsAboveTheNumberOfCoresAreCappedWithOneLine) {
