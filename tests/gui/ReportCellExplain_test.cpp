@@ -11,18 +11,22 @@
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextTable>
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <set>
 
 #include "GuiTestMain.h"
 #include "ShellFixture.h"
 #include "analysis/ExplainDialog.h"
 #include "foundation/NumberFormat.h"
 #include "ledger/QuenCashflow.h"
+#include "reports/FigureExplanation.h"
 #include "reports/CashflowGridModel.h"
 #include "reports/ReportCellFigures.h"
 #include "reports/dmQuenHTMLReporter.h"
 #include "reports/frHTMLViewer.h"
+#include "support/FormatSettingsScope.h"
 
 using namespace quentiva;
 using namespace quentiva::gui;
@@ -339,7 +343,57 @@ private Q_SLOTS:
         QVERIFY(v.Shell.Prompts.Errors.empty());
     }
 
+    // Every cell of the Summary and the Residual of every example: a cell taken as a
+    // figure prints that figure's explanation, rounded as shown; each report offers its
+    // headline figures.
+    void everyCellTakenAsAFigurePrintsItsExplanation() {
+        // A scheme may bring its own currency; the next tests keep theirs.
+        const quentiva::testing::TFormatSettingsScope keep(CurrentFormatSettings());
+        for (const char* example : {"TestData.qvd", "WorkedExample.qvd", "LeaseholdLetUnits.qvd"}) {
+            TShell shell;
+            shell.Load(std::string(QUENTIVA_EXAMPLES_DIR) + "/" + example);
+            shell.Manager->SetUseDCF(true);
+            TReportsEnvironment env = TReportsEnvironment::Desktop();
+            THTMLViewerFrame frame(*shell.Manager, shell.Prompts, nullptr, env);
+            frame.SetScheme(&shell.Scheme());
+            const auto copy = ExplainedCopy(shell.Scheme());
+            const auto figures = ExplainableFigures(CollectAppraisalFigures(*copy));
+            const TFigureSource source = [&figures]() -> const std::vector<TAppraisalFigure>& { return figures; };
+            for (int report : {int(TdmdHTMLReporter::riResidual), int(TdmdHTMLReporter::riSummary)}) {
+                frame.SelectReport(report);
+                QTextDocument* document = frame.Viewer()->document();
+                std::vector<QTextTable*> tables;
+                Tables(document->rootFrame(), tables);
+                std::set<std::string> keys;
+                for (QTextTable* table : tables)
+                    for (int r = 0; r < table->rows(); ++r)
+                        for (int c = 0; c < table->columns(); ++c) {
+                            const QTextTableCell cell = table->cellAt(r, c);
+                            if (cell.row() != r || cell.column() != c) continue;
+                            const auto figure = FigureAtPosition(*document, cell.firstCursorPosition().position(),
+                                                                 report, shell.Scheme(), source);
+                            if (!figure) continue;
+                            const TFigureExplanation explanation = ExplainFigure(*copy, figures, figure->Key);
+                            const TAppraisalFigure explained{figure->Key, "", explanation.Tree.Amount,
+                                                             explanation.Tree.Unit};
+                            QVERIFY2(CellShowsFigure(Text(cell), explained),
+                                     (std::string(example) + ": " + figure->Key).c_str());
+                            keys.insert(figure->Key);
+                        }
+                for (const char* headline : {"SiteValue", "ProfitAmount", "FinanceCosts", "NetValue"})
+                    QVERIFY2(keys.count(headline) == 1, (std::string(example) + " lacks " + headline).c_str());
+                // A unit's and a loan's figures too.
+                QVERIFY2(std::any_of(keys.begin(), keys.end(), [](const std::string& k) { return k.rfind("units.", 0) == 0; }),
+                         example);
+                QVERIFY2(std::any_of(keys.begin(), keys.end(), [](const std::string& k) { return k.rfind("loans.", 0) == 0; }),
+                         example);
+            }
+            QVERIFY(shell.Prompts.Errors.empty());
+        }
+    }
+
     void cellNumbersAreReadAsPrinted() {
+        const quentiva::testing::TFormatSettingsScope uk;
         struct TCase {
             const char* Text;
             bool Number;
@@ -379,6 +433,16 @@ private Q_SLOTS:
         QVERIFY(!CellShowsFigure("0.150", profitOnCost));
         QVERIFY(!CellShowsFigure("15.100%", profitOnCost));
         QVERIFY(!CellShowsFigure("1,190,041%", finance));
+        {
+            // The separators are the settings' own.
+            const quentiva::testing::TFormatSettingsScope comma(quentiva::testing::CommaFormatSettings());
+            const auto n = ParseCellNumber(QStringLiteral("1.190.040,91"));
+            QVERIFY(n.has_value());
+            QCOMPARE(n->Value, 1190040.91);
+            QCOMPARE(n->Decimals, 2);
+            QVERIFY(CellShowsFigure("1.190.041", finance));
+            QVERIFY(!CellShowsFigure("1,190,041", finance));
+        }
     }
 };
 
