@@ -7,7 +7,6 @@
 #include <limits>
 #include <memory>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,7 +38,15 @@ struct TLinkedCost {
     TCashflowPaymentType PaymentType;
     int DisplayIndex;
     const TQuenCost* Cost;
-    TPaymentDescription Description;  // the unit name, ": " and the cost name
+};
+
+// The linked costs of every unit of one kind (capitalised or not): which costs apply
+// depends only on that, so the list is shared and each unit keeps only its texts.
+struct TLinkedCosts {
+    std::vector<TLinkedCost> All;  // in group and cost order
+    // Positions in All of the build-cost and of the sale-cost ones, in list order.
+    std::vector<std::size_t> Build, Sale;
+    bool HasRentCosts = false;
 };
 
 // What the build reads from one unit, read once per build.
@@ -62,10 +69,9 @@ struct TUnitPlan {
     std::int64_t FirstWeightedMonth;
     std::size_t WeightsBegin;
     TPaymentDescription BuildText, RentText, SalesText;
-    // In the builder's list of linked costs, from LinkedBegin: the unit's linked
-    // costs, then the build-cost ones, then the sale-cost ones, each in list order.
-    std::size_t LinkedBegin;
-    std::uint32_t LinkedCount, BuildLinkedCount, SaleLinkedCount;
+    // The texts of the unit's linked costs ("unit: cost"), one for each of its kind's
+    // costs in that order, from LinkedTextsBegin in the builder's list of texts.
+    std::size_t LinkedTextsBegin;
     bool HasRentCosts;
     // Which of the unit's linked costs may charge something in the month.
     enum class TLinkedSet { None, All, Build, Sale };
@@ -217,8 +223,7 @@ private:
     };
     const TSchemeMonths& SchemeMonths();
 
-    // The linked costs of the set, in list order.
-    std::span<const TLinkedCost> LinkedCosts(const TUnitPlan& plan, TUnitPlan::TLinkedSet set) const;
+    const TLinkedCosts& LinkedCostsOf(const TUnitPlan& plan) const { return FLinked[plan.Capitalised ? 1 : 0]; }
     TQuenPaymentCollectionPeriod& Period(std::int64_t month) const {
         return *FPeriods[static_cast<std::size_t>(month - 1)];
     }
@@ -244,9 +249,11 @@ private:
     int FMonths;
     TInflationFactors FInflation;
     std::vector<TUnitPlan> FUnits;
-    // The units' weights and linked costs, one list each rather than lists per unit.
+    // The units' weights and linked cost texts, one list each rather than lists per unit.
     std::vector<double> FWeights;
-    std::vector<TLinkedCost> FLinked;
+    std::vector<TPaymentDescription> FLinkedTexts;
+    // The linked costs of units not capitalised [0] and capitalised [1].
+    TLinkedCosts FLinked[2];
     // The months' periods of this build, month 1 first.
     std::vector<TQuenPaymentCollectionPeriod*> FPeriods;
     // Positions of the texts composed for each build: the plans' texts come first.
@@ -285,7 +292,7 @@ void TCashflowBuilder::Run() {
 void TCashflowBuilder::Plan() {
     FUnits.clear();
     FWeights.clear();
-    FLinked.clear();
+    FLinkedTexts.clear();
     PlanUnits();
     FFunding.reset();
     FFunding.emplace(FCashflow, FScheme.LoanManager());
@@ -303,25 +310,31 @@ void TCashflowBuilder::PlanUnits() {
     const auto& groups = FScheme.CostGroupManager();
     FUnits.reserve(static_cast<std::size_t>(units.NumberOfUnits()));
 
-    // The rate costs that can follow a unit's activity, in group and cost order.
-    std::vector<TLinkedCost> candidates;
-    std::vector<TCostAppliedTo> appliesTo;
-    for (int g = 0; g < groups.NumberOfCostGroups(); ++g) {
-        const TQuenCostGroup& group = *groups.GetCostGroup(g);
-        for (int c = 0; c < group.NumberOfCosts(); ++c) {
-            const TQuenCost& cost = *group.GetCost(c);
-            const TBasisType basis = cost.Basis();
-            if (basis != btBuildCosts && basis != btSaleCosts && basis != btPreSaleRent) continue;
-            if (cost.LinkedTriggerType() == cltManual) continue;
-            candidates.push_back({cost.Amount(), basis, cost.LinkedTriggerType(),
-                                  cost.GetPaymentTypeFromCostCashflowType(), c, &cost, {}});
-            appliesTo.push_back(cost.CostAppliedTo());
+    // The rate costs that can follow a unit's activity, in group and cost order, for
+    // each kind of unit.
+    for (int capitalised = 0; capitalised < 2; ++capitalised) {
+        TLinkedCosts& linked = FLinked[capitalised];
+        linked = TLinkedCosts{};
+        for (int g = 0; g < groups.NumberOfCostGroups(); ++g) {
+            const TQuenCostGroup& group = *groups.GetCostGroup(g);
+            for (int c = 0; c < group.NumberOfCosts(); ++c) {
+                const TQuenCost& cost = *group.GetCost(c);
+                const TBasisType basis = cost.Basis();
+                if (basis != btBuildCosts && basis != btSaleCosts && basis != btPreSaleRent) continue;
+                if (cost.LinkedTriggerType() == cltManual) continue;
+                if (cost.CostAppliedTo() == catCapitalisedOnly && !capitalised) continue;
+                if (cost.CostAppliedTo() == catNonCapitalisedOnly && capitalised) continue;
+                if (basis == btBuildCosts) linked.Build.push_back(linked.All.size());
+                if (basis == btSaleCosts) linked.Sale.push_back(linked.All.size());
+                if (basis == btPreSaleRent) linked.HasRentCosts = true;
+                linked.All.push_back({cost.Amount(), basis, cost.LinkedTriggerType(),
+                                      cost.GetPaymentTypeFromCostCashflowType(), c, &cost});
+            }
         }
     }
 
     // The texts are composed in the same order every build, so each keeps its position.
     std::size_t textPosition = 0;
-    std::vector<TLinkedCost> buildLinked, saleLinked;
     for (int i = 0; i < units.NumberOfUnits(); ++i) {
         const TQuenUnit& unit = units.GetUnit(i);
         TUnitPlan plan{};
@@ -354,25 +367,12 @@ void TCashflowBuilder::PlanUnits() {
         plan.RentText = FCashflow.ComposedDescription(textPosition++, unit.UnitNameDev(), " Pre-Sale Rent");
         plan.SalesText = FCashflow.ComposedDescription(textPosition++, unit.UnitNameDev(), " Sales");
 
-        plan.LinkedBegin = FLinked.size();
-        buildLinked.clear();
-        saleLinked.clear();
-        for (std::size_t k = 0; k < candidates.size(); ++k) {
-            if (appliesTo[k] == catCapitalisedOnly && !plan.Capitalised) continue;
-            if (appliesTo[k] == catNonCapitalisedOnly && plan.Capitalised) continue;
-            TLinkedCost linked = candidates[k];
-            linked.Description =
-                FCashflow.ComposedDescription(textPosition++, unit.UnitNameDev(), ": ", linked.Cost->CostName());
-            FLinked.push_back(linked);
-            if (linked.Basis == btBuildCosts) buildLinked.push_back(linked);
-            if (linked.Basis == btSaleCosts) saleLinked.push_back(linked);
-            if (linked.Basis == btPreSaleRent) plan.HasRentCosts = true;
-        }
-        plan.LinkedCount = static_cast<std::uint32_t>(FLinked.size() - plan.LinkedBegin);
-        plan.BuildLinkedCount = static_cast<std::uint32_t>(buildLinked.size());
-        plan.SaleLinkedCount = static_cast<std::uint32_t>(saleLinked.size());
-        FLinked.insert(FLinked.end(), buildLinked.begin(), buildLinked.end());
-        FLinked.insert(FLinked.end(), saleLinked.begin(), saleLinked.end());
+        const TLinkedCosts& linked = LinkedCostsOf(plan);
+        plan.HasRentCosts = linked.HasRentCosts;
+        plan.LinkedTextsBegin = FLinkedTexts.size();
+        for (const TLinkedCost& cost : linked.All)
+            FLinkedTexts.push_back(
+                FCashflow.ComposedDescription(textPosition++, unit.UnitNameDev(), ": ", cost.Cost->CostName()));
         FUnits.push_back(plan);
     }
     FPlannedTexts = textPosition;
@@ -421,23 +421,15 @@ TUnitPlan::TLinkedSet TUnitPlan::LinkedCostsFor(std::int64_t m) const {
     return TLinkedSet::None;
 }
 
-std::span<const TLinkedCost> TCashflowBuilder::LinkedCosts(const TUnitPlan& plan, TUnitPlan::TLinkedSet set) const {
-    const std::span<const TLinkedCost> all(FLinked.data() + plan.LinkedBegin,
-                                           plan.LinkedCount + plan.BuildLinkedCount + plan.SaleLinkedCount);
-    switch (set) {
-        case TUnitPlan::TLinkedSet::All: return all.first(plan.LinkedCount);
-        case TUnitPlan::TLinkedSet::Build: return all.subspan(plan.LinkedCount, plan.BuildLinkedCount);
-        case TUnitPlan::TLinkedSet::Sale: return all.subspan(plan.LinkedCount + plan.BuildLinkedCount);
-        case TUnitPlan::TLinkedSet::None: break;
-    }
-    return {};
-}
-
 void TCashflowBuilder::AddLinkedUnitCosts(const TUnitPlan& plan, TQuenUnitPaymentCollection& collection, int m) {
-    const std::span<const TLinkedCost> costs = LinkedCosts(plan, plan.LinkedCostsFor(m));
+    const TUnitPlan::TLinkedSet set = plan.LinkedCostsFor(m);
+    if (set == TUnitPlan::TLinkedSet::None) return;
+    const TLinkedCosts& costs = LinkedCostsOf(plan);
+    const TPaymentDescription* texts = FLinkedTexts.data() + plan.LinkedTextsBegin;
     // The collection holds only this unit's own entries of the month so far, so its
     // totals are the unit's build, sale and rent of the month.
-    for (const auto& linked : costs) {
+    const auto charge = [&](std::size_t k) {
+        const TLinkedCost& linked = costs.All[k];
         double amount = 0;
         switch (linked.Basis) {
             case btBuildCosts:
@@ -461,8 +453,19 @@ void TCashflowBuilder::AddLinkedUnitCosts(const TUnitPlan& plan, TQuenUnitPaymen
             default:
                 break;
         }
-        if (amount != 0)
-            collection.AddPayment(m, linked.DisplayIndex, linked.PaymentType, linked.Cost, linked.Description, amount);
+        if (amount != 0) collection.AddPayment(m, linked.DisplayIndex, linked.PaymentType, linked.Cost, texts[k], amount);
+    };
+    switch (set) {
+        case TUnitPlan::TLinkedSet::All:
+            for (std::size_t k = 0; k < costs.All.size(); ++k) charge(k);
+            break;
+        case TUnitPlan::TLinkedSet::Build:
+            for (std::size_t k : costs.Build) charge(k);
+            break;
+        case TUnitPlan::TLinkedSet::Sale:
+            for (std::size_t k : costs.Sale) charge(k);
+            break;
+        case TUnitPlan::TLinkedSet::None: break;
     }
 }
 

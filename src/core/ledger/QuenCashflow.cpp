@@ -115,10 +115,6 @@ void TQuenUnitPaymentCollection::ClearPayments() {
     FPayments.clear();
     FTotals.fill(0.0);
     if (FPeriod) FPeriod->FMonthTotalsKnown = false;
-    FLoanPaymentManager.ClearPayments();
-    FLastMonth = false;
-    FTotalLoanBalance = 0;
-    FTotalEquityBalance = 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -282,6 +278,10 @@ double TQuenPaymentCollectionPeriod::GetPreSaleRentNotSetToRepayLoansForMonth() 
 
 void TQuenPaymentCollectionPeriod::ClearPayments() {
     TQuenUnitPaymentCollection::ClearPayments();
+    FLoanPaymentManager.ClearPayments();
+    FLastMonth = false;
+    FTotalLoanBalance = 0;
+    FTotalEquityBalance = 0;
     // The unit collections are kept for the next calculation and emptied as they are reused.
     FUnitCount = 0;
 }

@@ -118,14 +118,6 @@ public:
 
     const TQuenUnit* Source() const { return FSource; }
     void SetSource(const TQuenUnit* unit) { FSource = unit; }
-    bool LastMonth() const { return FLastMonth; }
-    void SetLastMonth(bool value) { FLastMonth = value; }
-    double TotalLoanBalance() const { return FTotalLoanBalance; }
-    void SetTotalLoanBalance(double value) { FTotalLoanBalance = value; }
-    double TotalEquityBalance() const { return FTotalEquityBalance; }
-    void SetTotalEquityBalance(double value) { FTotalEquityBalance = value; }
-    TQuenLoanPaymentManager& LoanPaymentManager() { return FLoanPaymentManager; }
-    const TQuenLoanPaymentManager& LoanPaymentManager() const { return FLoanPaymentManager; }
 
     // Creates an entry and appends it. The reference stays valid until the next
     // entry is added to this collection.
@@ -152,11 +144,7 @@ public:
     // All of this collection's own totals, indexed by payment type.
     const TPaymentTypeTotals& OwnTotals() const { return FTotals; }
 
-    TQuenLoanPayment& AddLoanPayment(const TQuenLoanPayment& loanPayment) {
-        return FLoanPaymentManager.AddLoanPayment(loanPayment);
-    }
-
-    // Frees every entry and clears the loan ledger and the balances.
+    // Frees every entry.
     virtual void ClearPayments();
 
 protected:
@@ -167,17 +155,15 @@ private:
     void Append(int month, int displayIndex, TCashflowPaymentType paymentType, TPaymentSource source,
                 const std::string* description, double amount);
 
-    const TQuenUnit* FSource = nullptr;
-    bool FLastMonth = false;
-    double FTotalLoanBalance = 0;
-    TQuenLoanPaymentManager FLoanPaymentManager;
-    double FTotalEquityBalance = 0;
+    // A month holds one of these per unit, tens of thousands in a large scheme: only
+    // what every collection needs is kept here (the loan ledger is the period's).
     std::vector<TQuenCashflowPayment> FPayments;
     TPaymentTypeTotals FTotals{};
-    TDescriptionPool* FPool = nullptr;
-    std::unique_ptr<TDescriptionPool> FOwnPool;
+    const TQuenUnit* FSource = nullptr;
     // The period whose month totals include this collection's, told of every change.
     TQuenPaymentCollectionPeriod* FPeriod = nullptr;
+    TDescriptionPool* FPool = nullptr;
+    std::unique_ptr<TDescriptionPool> FOwnPool;
 
     friend class TQuenPaymentCollectionPeriod;
 };
@@ -209,6 +195,18 @@ public:
     // Its collections point back at it, so it stays where it was made.
     TQuenPaymentCollectionPeriod(TQuenPaymentCollectionPeriod&&) = delete;
     TQuenPaymentCollectionPeriod& operator=(TQuenPaymentCollectionPeriod&&) = delete;
+
+    bool LastMonth() const { return FLastMonth; }
+    void SetLastMonth(bool value) { FLastMonth = value; }
+    double TotalLoanBalance() const { return FTotalLoanBalance; }
+    void SetTotalLoanBalance(double value) { FTotalLoanBalance = value; }
+    double TotalEquityBalance() const { return FTotalEquityBalance; }
+    void SetTotalEquityBalance(double value) { FTotalEquityBalance = value; }
+    TQuenLoanPaymentManager& LoanPaymentManager() { return FLoanPaymentManager; }
+    const TQuenLoanPaymentManager& LoanPaymentManager() const { return FLoanPaymentManager; }
+    TQuenLoanPayment& AddLoanPayment(const TQuenLoanPayment& loanPayment) {
+        return FLoanPaymentManager.AddLoanPayment(loanPayment);
+    }
 
     // The reference stays valid until the next collection is added beyond the room
     // reserved for them.
@@ -248,6 +246,7 @@ public:
     // GetTotalForMonth of two types in one pass over the units (the same additions).
     std::pair<double, double> GetTotalsForMonth(TCashflowPaymentType first, TCashflowPaymentType second) const;
 
+    // Frees every entry and clears the loan ledger and the balances.
     void ClearPayments() override;
 
 private:
@@ -262,6 +261,10 @@ private:
     // thousands of units then read memory in order.
     std::vector<TQuenUnitPaymentCollection> FUnitCollections;
     std::size_t FUnitCount = 0;
+    bool FLastMonth = false;
+    double FTotalLoanBalance = 0;
+    TQuenLoanPaymentManager FLoanPaymentManager;
+    double FTotalEquityBalance = 0;
     // The funding, the figures and the reports ask for the month's totals many times
     // over once the entries are in place: each pass over the units is made once.
     mutable TPaymentTypeTotals FMonthTotals{};
