@@ -3,7 +3,8 @@
 //   recalculated summary (and the chart pages beside it) has been painted, on the
 //   reference scheme (20 units, 84 months);
 // - opening a generated scheme of 20 units over 600 months from its file, until the
-//   window shows it.
+//   window shows it;
+// - a report figure explained after a change, on 20 units over 84 and 600 months.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -19,6 +20,7 @@
 #include <string>
 
 #include "BenchSupport.h"
+#include "analysis/ExplainDialog.h"
 #include "app/dmQuen.h"
 #include "scheme/QuenScheme.h"
 #include "reports/CashflowGridModel.h"
@@ -166,6 +168,26 @@ void BM_CashflowGridPageScroll(benchmark::State& state) {
     state.SetLabel(SizeLabel(shape));
 }
 BENCHMARK(BM_CashflowGridPageScroll)->Unit(benchmark::kMillisecond)->Apply(Repeated);
+
+// A figure of the reports explained after the scheme changed, as a double click on
+// it does: the cell's figure checked (a calculated copy of the scheme and its figures,
+// made once per change), then the explanation's own copy, explained.
+void BM_ExplainReportFigure(benchmark::State& state) {
+    const TSchemeShape shape{20, static_cast<int>(state.range(0))};
+    TQuietPrompts prompts;
+    TQuenManager manager(prompts);
+    manager.LoadFile(SchemeFile(shape), false);
+    double amount = 0;
+    for (auto _ : state) {
+        const auto copy = gui::ExplainedCopy(manager.Scheme());
+        benchmark::DoNotOptimize(ExplainableFigures(CollectAppraisalFigures(*copy)));
+        gui::TExplainDialog dialog(manager.Scheme(), "FinanceCosts");
+        amount = dialog.Explanation().Tree.Amount;
+    }
+    if (!(amount < 0)) state.SkipWithError("the finance costs were not explained");
+    state.SetLabel(SizeLabel(shape));
+}
+BENCHMARK(BM_ExplainReportFigure)->Arg(84)->Arg(600)->Unit(benchmark::kMillisecond)->Apply(Repeated);
 
 }  // namespace
 }  // namespace quentiva
