@@ -53,6 +53,8 @@ TSensitivityViewerForm::TSensitivityViewerForm(TQuenManager* manager, IQuenGuiPr
         fNewFileTicket->SetAfterChangeEvent([this](TZEBNotify*) { SetScheme(&fManager->Scheme()); });
         // Objects come and go: the lists must never offer one that is gone.
         auto refill = [this](TZEBNotify*) {
+            // A table of objects that came or went is a past one too.
+            fResultsStale = true;
             if (!fRunning) FillObjectLists();
         };
         fTreeTicket = fManager->nfyRefreshTreeView.GetNotificationTicket("SensitivityViewer");
