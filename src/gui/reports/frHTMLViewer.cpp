@@ -385,7 +385,9 @@ void THTMLViewerFrame::BuildControls() {
         auto* menu = new QMenu(fGrid);
         menu->setAttribute(Qt::WA_DeleteOnClose);
         QAction* explain = menu->addAction(QStringLiteral("Explain..."), this, [this, index] { ExplainGridAt(index); });
+        QApplication::setOverrideCursor(Qt::WaitCursor);
         explain->setEnabled(GridFigureAt(index).has_value());
+        QApplication::restoreOverrideCursor();
         menu->popup(fGrid->viewport()->mapToGlobal(at));
     });
     cashflowLayout->addWidget(fGrid, 1);
@@ -589,11 +591,11 @@ std::optional<TReportCellFigure> THTMLViewerFrame::FigureAt(const QPoint& viewpo
     if (!fScheme || !fShown || fView != vStandard || fViewer->document() != fShown.get()) return std::nullopt;
     const int position = fViewer->cursorForPosition(viewportPosition).position();
     std::optional<TReportCellFigure> figure;
-    // A scheme that cannot be explained has no figure to offer; the explanation says why.
     try {
         figure = FigureAtPosition(*fShown, position, fLastReportIndex, *fScheme,
                                   [this]() -> const std::vector<TAppraisalFigure>& { return ExplainableFigures(); });
     } catch (const std::exception&) {
+        // A scheme whose copy cannot be calculated offers no figure to explain.
     }
     return figure;
 }
@@ -632,7 +634,12 @@ std::optional<QPoint> THTMLViewerFrame::ShowFigure(const std::string& key) {
     const TFigureSource figures = [this]() -> const std::vector<TAppraisalFigure>& { return ExplainableFigures(); };
     for (QTextBlock block = fShown->begin(); block.isValid(); block = block.next()) {
         if (block.length() <= 1) continue;
-        const auto figure = FigureAtPosition(*fShown, block.position(), fLastReportIndex, *fScheme, figures);
+        std::optional<TReportCellFigure> figure;
+        try {
+            figure = FigureAtPosition(*fShown, block.position(), fLastReportIndex, *fScheme, figures);
+        } catch (const std::exception&) {
+            return std::nullopt;  // as FigureAt: no figure to show
+        }
         if (!figure || figure->Key != key) continue;
         QTextCursor cursor(block);
         cursor.setPosition(block.position() + block.length() / 2);
