@@ -110,10 +110,46 @@ private:
     std::vector<TRate> FRates;
 };
 
-// Refuses a cashflow too long to be a real scheme before anything is allocated.
-void CheckLength(const TQuenScheme& scheme) {
+// What the checks before a build read from the units, read in one pass: a large
+// scheme's units do not stay in the caches from one pass to the next.
+struct TUnitScan {
+    // The units' GetTotalNumberOfMonths.
+    std::int64_t Months = 0;
+    // The first unit with the scheme's earliest build start, build end and sale start.
+    const TQuenUnit* FirstBuildStart = nullptr;
+    const TQuenUnit* FirstBuildEnd = nullptr;
+    const TQuenUnit* FirstSalesStart = nullptr;
+};
+
+TUnitScan ScanUnits(const TQuenScheme& scheme) {
     const auto& units = scheme.UnitManager();
-    if (units.GetTotalNumberOfMonths() <= MaxCashflowMonths) return;
+    TUnitScan scan;
+    std::int64_t longest = 1;
+    for (int i = 0; i < units.NumberOfUnits(); ++i) {
+        const TQuenUnit& unit = units.GetUnit(i);
+        longest = std::max(longest, unit.GetTotalMonthsUntilEnd());
+        if (i == 0) {
+            scan.FirstBuildStart = scan.FirstBuildEnd = scan.FirstSalesStart = &unit;
+            continue;
+        }
+        if (unit.BuildMonthStart() < scan.FirstBuildStart->BuildMonthStart()) scan.FirstBuildStart = &unit;
+        if (unit.BuildMonthEnd() < scan.FirstBuildEnd->BuildMonthEnd()) scan.FirstBuildEnd = &unit;
+        if (unit.SalesStartMonth() < scan.FirstSalesStart->SalesStartMonth()) scan.FirstSalesStart = &unit;
+    }
+    scan.Months = longest - 1;
+    return scan;
+}
+
+// The scheme's TotalNumberOfMonths from the units' count of months.
+int MonthsOf(const TUnitScan& scan) {
+    return static_cast<int>(std::clamp<std::int64_t>(scan.Months, std::numeric_limits<int>::min(),
+                                                     std::numeric_limits<int>::max()));
+}
+
+// Refuses a cashflow too long to be a real scheme before anything is allocated.
+void CheckLength(const TQuenScheme& scheme, const TUnitScan& scan) {
+    const auto& units = scheme.UnitManager();
+    if (scan.Months <= MaxCashflowMonths) return;
     for (int i = 0; i < units.NumberOfUnits(); ++i) {
         const TQuenUnit& unit = units.GetUnit(i);
         if (unit.GetTotalMonthsUntilEnd() - 1 > MaxCashflowMonths)
@@ -133,28 +169,17 @@ std::int64_t CalendarMonthOf(TDateTime date) {
     return static_cast<std::int64_t>(year) * 12 + (month - 1);
 }
 
-using TUnitMonth = std::int64_t (*)(const TQuenUnit&);
-
-// The unit whose month is the scheme's earliest (the first such unit).
-const TQuenUnit& UnitWithFirst(const TQuenScheme& scheme, TUnitMonth monthOf) {
-    const auto& units = scheme.UnitManager();
-    const TQuenUnit* first = &units.GetUnit(0);
-    for (int i = 1; i < units.NumberOfUnits(); ++i)
-        if (monthOf(units.GetUnit(i)) < monthOf(*first)) first = &units.GetUnit(i);
-    return *first;
-}
-
 // Every month the calculation and the reports give a date to lies in the calendar's
 // range (January 0001 to December 9999); otherwise the months are refused, naming
 // what puts them there, before any date is worked out.
-void CheckDates(const TQuenScheme& scheme) {
+void CheckDates(const TQuenScheme& scheme, const TUnitScan& scan) {
     if (scheme.NumberOfUnits() == 0) return;
     const std::int64_t start = CalendarMonthOf(scheme.StartDate());
     const auto within = [start](std::int64_t monthsAfterStart) {
         const std::int64_t month = start + monthsAfterStart;
         return month >= FirstCalendarMonth && month <= LastCalendarMonth;
     };
-    const int months = scheme.TotalNumberOfMonths();
+    const int months = MonthsOf(scan);
     if (!within(months - 1))
         throw EQuentivaError("The start date " +
                              FormatDateTime(CurrentFormatSettings().ShortDateFormat, scheme.StartDate()) +
@@ -166,26 +191,27 @@ void CheckDates(const TQuenScheme& scheme) {
                              " months puts the purchase in month " + std::to_string(scheme.PurchaseMonth()) +
                              (deferral > 0 ? ", after December 9999" : ", before January of the year 1"));
     const struct {
-        TUnitMonth Month;
+        std::int64_t Month;
+        const TQuenUnit* Unit;
         const char* Property;
     } earliest[] = {
-        {[](const TQuenUnit& u) -> std::int64_t { return u.BuildMonthStart(); }, "BuildMonthStart"},
-        {[](const TQuenUnit& u) { return u.BuildMonthEnd(); }, "BuildMonthStart and BuildDurationMonths"},
-        {[](const TQuenUnit& u) -> std::int64_t { return u.SalesStartMonth(); }, "SalesStartMonth"}};
+        {scan.FirstBuildStart->BuildMonthStart(), scan.FirstBuildStart, "BuildMonthStart"},
+        {scan.FirstBuildEnd->BuildMonthEnd(), scan.FirstBuildEnd, "BuildMonthStart and BuildDurationMonths"},
+        {scan.FirstSalesStart->SalesStartMonth(), scan.FirstSalesStart, "SalesStartMonth"}};
     for (const auto& e : earliest) {
-        const TQuenUnit& unit = UnitWithFirst(scheme, e.Month);
-        const std::int64_t month = e.Month(unit);
-        if (!within(month - 1))
-            throw EQuentivaError("The " + std::string(e.Property) + " of unit \"" + unit.UnitNameDev() +
-                                 "\" puts month " + std::to_string(month) + " before January of the year 1");
+        if (!within(e.Month - 1))
+            throw EQuentivaError("The " + std::string(e.Property) + " of unit \"" + e.Unit->UnitNameDev() +
+                                 "\" puts month " + std::to_string(e.Month) + " before January of the year 1");
     }
 }
 
-// The checks every build makes first.
-void CheckCanBuild(const TQuenScheme& scheme) {
-    CheckLength(scheme);
-    CheckDates(scheme);
+// The checks every build makes first; gives the scheme's number of months.
+int CheckCanBuild(const TQuenScheme& scheme) {
+    const TUnitScan scan = ScanUnits(scheme);
+    CheckLength(scheme, scan);
+    CheckDates(scheme, scan);
     if (scheme.NumberOfUnits() > 0) TMonthlyFunding::CheckCanFund(scheme.LoanManager());
+    return MonthsOf(scan);
 }
 
 }  // namespace
@@ -195,8 +221,9 @@ void CheckCanBuild(const TQuenScheme& scheme) {
 // builds while only the site value changes.
 class TCashflowBuilder {
 public:
-    explicit TCashflowBuilder(TQuenScheme& scheme)
-        : FScheme(scheme), FCashflow(scheme.Cashflow()), FMonths(scheme.TotalNumberOfMonths()), FInflation(FMonths) {}
+    // `months`: the scheme's TotalNumberOfMonths.
+    TCashflowBuilder(TQuenScheme& scheme, int months)
+        : FScheme(scheme), FCashflow(scheme.Cashflow()), FMonths(months), FInflation(FMonths) {}
 
     void Run();
 
@@ -572,9 +599,22 @@ void TCashflowBuilder::PlaceCosts() {
 }
 
 const TCashflowBuilder::TSchemeMonths& TCashflowBuilder::SchemeMonths() {
-    if (!FSchemeMonths)
-        FSchemeMonths = TSchemeMonths{FScheme.BuildStartMonth(), FScheme.BuildEndMonth(), FScheme.SaleStartMonth(),
-                                      FScheme.SaleEndMonth()};
+    if (!FSchemeMonths) {
+        // The scheme's BuildStartMonth, BuildEndMonth, SaleStartMonth and SaleEndMonth,
+        // from the plans rather than from every unit again.
+        std::int64_t buildStart = FUnits.front().BuildStart, buildEnd = FUnits.front().BuildEnd;
+        std::int64_t saleStart = FUnits.front().SalesStart, saleEnd = FUnits.front().SaleEnd;
+        for (const auto& plan : FUnits) {
+            buildStart = std::min(buildStart, plan.BuildStart);
+            buildEnd = std::max(buildEnd, plan.BuildEnd);
+            saleStart = std::min(saleStart, plan.SalesStart);
+            saleEnd = std::max(saleEnd, plan.SaleEnd);
+        }
+        const auto month = [](std::int64_t m) -> std::int64_t {
+            return std::clamp<std::int64_t>(m, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+        };
+        FSchemeMonths = TSchemeMonths{month(buildStart), month(buildEnd), month(saleStart), month(saleEnd)};
+    }
     return *FSchemeMonths;
 }
 
@@ -744,8 +784,8 @@ void TCashflowBuilder::Fund() {
 
 void TQuenScheme::BuildCashflow() {
     ++CashflowBuildsOnThisThread;
-    CheckCanBuild(*this);
-    TCashflowBuilder(*this).Run();
+    const int months = CheckCanBuild(*this);
+    TCashflowBuilder(*this, months).Run();
 }
 
 TRepeatedCashflowBuild::TRepeatedCashflowBuild(TQuenScheme& scheme) : FScheme(scheme) {}
@@ -754,8 +794,8 @@ TRepeatedCashflowBuild::~TRepeatedCashflowBuild() = default;
 
 void TRepeatedCashflowBuild::BuildCashflow() {
     ++CashflowBuildsOnThisThread;
-    CheckCanBuild(FScheme);
-    if (!FBuilder) FBuilder = std::make_unique<TCashflowBuilder>(FScheme);
+    const int months = CheckCanBuild(FScheme);
+    if (!FBuilder) FBuilder = std::make_unique<TCashflowBuilder>(FScheme, months);
     FBuilder->Run();
 }
 
@@ -770,8 +810,8 @@ void TQuenScheme::UpdateCalculation() {
     if (FUpdating || NumberOfUnits() == 0) return;
     if (!CheckLoansAreValid()) FstrlCashflowWarnings.emplace_back(LoanDeferralWarning);
     // The cashflow has no month to hold such a purchase, so the site is never paid for.
-    if (PurchaseMonth() > TotalNumberOfMonths())
-        FstrlCashflowWarnings.push_back(SitePurchaseAfterEndWarning(PurchaseMonth(), TotalNumberOfMonths()));
+    const int months = TotalNumberOfMonths();
+    if (PurchaseMonth() > months) FstrlCashflowWarnings.push_back(SitePurchaseAfterEndWarning(PurchaseMonth(), months));
     BuildCashflow();
     if (FResidualType == rtFromProfit)
         CalculateSiteValueFromProfit();

@@ -63,9 +63,11 @@ void TQuenScheme::CheckFiguresAreFinite() const {
     Check(FSiteValue, "The site value");
     Check(FProfitAmount, "The profit");
     Check(FProfitPercentage, "The profit on cost");
-    Check(FUnitManager->GetTotalGrossValue(), "The gross development value");
+    // Read once: each is a pass over every unit's sale lines.
+    const double gross = FUnitManager->GetTotalGrossValue();
+    Check(gross, "The gross development value");
     Check(FUnitManager->GetTotalNetValue(), "The net development value");
-    Check(ProfitOnGDV(), "The profit on gross development value");
+    Check(ProfitOnGDV(gross), "The profit on gross development value");
     // The rate is shown as a number of percent.
     Check(FDCFRate * 100, "The discount rate");
     Check(npv, "The net present value");

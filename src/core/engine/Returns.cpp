@@ -183,9 +183,10 @@ double TQuenScheme::CalculateDCF() {
     return total;
 }
 
-double TQuenScheme::ProfitOnGDV() const {
-    const double gross = FUnitManager->GetTotalGrossValue();
-    return gross > 0 ? FProfitAmount / gross * 100 : 0.0;
+double TQuenScheme::ProfitOnGDV() const { return ProfitOnGDV(FUnitManager->GetTotalGrossValue()); }
+
+double TQuenScheme::ProfitOnGDV(double grossValue) const {
+    return grossValue > 0 ? FProfitAmount / grossValue * 100 : 0.0;
 }
 
 std::string TQuenScheme::ProfitOnGDVAsFormattedString() const {

@@ -212,6 +212,8 @@ public:
     void CheckFiguresAreFinite() const;
     // Profit as a number of percent of the gross development value.
     double ProfitOnGDV() const;
+    // The same with the gross development value already read.
+    double ProfitOnGDV(double grossValue) const;
     std::string ProfitOnGDVAsFormattedString() const;
     // A site value low enough that a scratch copy's profit on cost is above this
     // scheme's target, but by less than 2; 100000 when no trial qualifies. The

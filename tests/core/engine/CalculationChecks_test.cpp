@@ -147,6 +147,17 @@ TEST(MonthChecks, MonthsOutsideTheCalendarOrBeforeTheFirstMonthNameWhatPutsThemT
         {.Name = "BuildMonthStart",
          .Value = "-1",
          .Error = "The cost \"Demolitions\" falls in month -1" + beforeFirst + "the BuildMonthStart of unit \"Office\" (-1)"},
+        // Each of a unit's months that falls before the calendar names the unit and the property.
+        {.Name = "BuildMonthStart",
+         .Value = "-100000",
+         .Error = "The BuildMonthStart of unit \"Office\" puts month -100000 before January of the year 1"},
+        {.Name = "BuildDurationMonths",
+         .Value = "-100000",
+         .Error = "The BuildMonthStart and BuildDurationMonths of unit \"Office\" puts month -100000 before January "
+                  "of the year 1"},
+        {.Name = "SalesStartMonth",
+         .Value = "-100000",
+         .Error = "The SalesStartMonth of unit \"Office\" puts month -100000 before January of the year 1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.Name) + "=" + c.Value);
