@@ -627,7 +627,10 @@ QMenu* THTMLViewerFrame::ViewerMenu(const QPoint& viewportPosition) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     explain->setEnabled(FigureAt(viewportPosition).has_value());
     QApplication::restoreOverrideCursor();
-    if (!explain->isEnabled()) explain->setToolTip(QStringLiteral("No figure of the appraisal is under the pointer"));
+    if (!explain->isEnabled()) {
+        explain->setToolTip(QStringLiteral("No figure of the appraisal is under the pointer"));
+        menu->setToolTipsVisible(true);
+    }
     return menu;
 }
 
