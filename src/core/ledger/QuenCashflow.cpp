@@ -68,6 +68,7 @@ void TQuenUnitPaymentCollection::Append(int month, int displayIndex, TCashflowPa
                                         TPaymentSource source, const std::string* description, double amount) {
     const std::size_t type = TypeIndex(paymentType);
     FPayments.emplace_back(month, displayIndex, paymentType, source, description, amount);
+    FSources |= SourceBit(source);
     // Running sums in entry order: the same additions as walking the entries.
     if (paymentType != cptEquityPrincipal) FTotals[cptAll] += amount;
     if (paymentType != cptAll) FTotals[type] += amount;
@@ -96,6 +97,7 @@ double TQuenUnitPaymentCollection::GetTotalForMonth(TCashflowPaymentType AType) 
 
 double TQuenUnitPaymentCollection::GetTotalForMonthForObject(TPaymentSource object) const {
     double total = 0;
+    if (!MayHold(object)) return total;
     for (const auto& p : FPayments)
         if (p.Source() == object) total += p.Amount();
     return total;
@@ -106,6 +108,7 @@ double TQuenUnitPaymentCollection::GetTotalForMonthForObject(TPaymentSource obje
     if (AType == cptAll) return TQuenUnitPaymentCollection::GetTotalForMonthForObject(object);
     TypeIndex(AType);
     double total = 0;
+    if (!MayHold(object)) return total;
     for (const auto& p : FPayments)
         if (p.Source() == object && p.PaymentType() == AType) total += p.Amount();
     return total;
@@ -113,6 +116,7 @@ double TQuenUnitPaymentCollection::GetTotalForMonthForObject(TPaymentSource obje
 
 void TQuenUnitPaymentCollection::ClearPayments() {
     FPayments.clear();
+    FSources = 0;
     FTotals.fill(0.0);
     if (FPeriod) FPeriod->FMonthTotalsKnown = false;
 }
@@ -171,8 +175,10 @@ double TQuenPaymentCollectionPeriod::GetTotalForMonth(TCashflowPaymentType AType
 
 double TQuenPaymentCollectionPeriod::GetTotalForMonthForObject(TPaymentSource object) const {
     double total = TQuenUnitPaymentCollection::GetTotalForMonthForObject(object);
+    // A unit that holds none of the object's entries would add +0, which changes no sum.
     for (std::size_t i = 0; i < FUnitCount; ++i)
-        total += FUnitCollections[i].TQuenUnitPaymentCollection::GetTotalForMonthForObject(object);
+        if (FUnitCollections[i].MayHold(object))
+            total += FUnitCollections[i].TQuenUnitPaymentCollection::GetTotalForMonthForObject(object);
     return total;
 }
 
@@ -180,7 +186,8 @@ double TQuenPaymentCollectionPeriod::GetTotalForMonthForObject(TPaymentSource ob
                                                                TCashflowPaymentType AType) const {
     double total = TQuenUnitPaymentCollection::GetTotalForMonthForObject(object, AType);
     for (std::size_t i = 0; i < FUnitCount; ++i)
-        total += FUnitCollections[i].TQuenUnitPaymentCollection::GetTotalForMonthForObject(object, AType);
+        if (FUnitCollections[i].MayHold(object))
+            total += FUnitCollections[i].TQuenUnitPaymentCollection::GetTotalForMonthForObject(object, AType);
     return total;
 }
 

@@ -157,7 +157,17 @@ private:
 
     // A month holds one of these per unit, tens of thousands in a large scheme: only
     // what every collection needs is kept here (the loan ledger is the period's).
+    // Whether an entry of the source may be here: one bit per source, by its address.
+    static std::uint64_t SourceBit(TPaymentSource source) noexcept {
+        const auto address = reinterpret_cast<std::uintptr_t>(source);
+        return std::uint64_t{1} << ((address >> 4 ^ address >> 10) & 63);
+    }
+    bool MayHold(TPaymentSource source) const noexcept { return (FSources & SourceBit(source)) != 0; }
+
     std::vector<TQuenCashflowPayment> FPayments;
+    // The bits of the entries' sources: a total for one object passes over the many
+    // collections that hold none of its entries without reading their entries.
+    std::uint64_t FSources = 0;
     TPaymentTypeTotals FTotals{};
     const TQuenUnit* FSource = nullptr;
     // The period whose month totals include this collection's, told of every change.
