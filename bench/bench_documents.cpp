@@ -5,6 +5,8 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -48,7 +50,18 @@ void BM_ChartImage_Reference(benchmark::State& state) {
 }
 BENCHMARK(BM_ChartImage_Reference)->DenseRange(1, 5)->Unit(benchmark::kMillisecond)->Apply(Repeated);
 
-// The PDF of all seven reports, from the calculated scheme to the written file.
+// The pages of a PDF written by Qt: its page objects.
+int PdfPages(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    int pages = 0;
+    for (std::size_t at = text.find("/Type /Page"); at != std::string::npos; at = text.find("/Type /Page", at + 1))
+        if (text.compare(at, 12, "/Type /Pages") != 0) ++pages;
+    return pages;
+}
+
+// The PDF of all seven reports, from the calculated scheme to the written file, made as
+// `quentiva report --pdf` makes it (a part at a time).
 void PdfOfAllReports(benchmark::State& state, const TSchemeShape& shape) {
     const auto scheme = SiteValueGiven(shape);
     const std::string file = std::filesystem::temp_directory_path() / ("bench-" + std::to_string(::getpid()) + ".pdf");
@@ -61,10 +74,9 @@ void PdfOfAllReports(benchmark::State& state, const TSchemeShape& shape) {
         TChartImageSource charts(*scheme);
         TDocumentRequest request;
         request.Reports = AllReports;
-        auto doc = AssembleReportDocument(reporter, charts, request);
-        WritePdf(*doc, request.Page, {}, file);
-        pages = doc->pageCount();
+        WriteReportsPdf(reporter, charts, request, {}, file);
     }
+    pages = PdfPages(file);
     std::filesystem::remove(file);
     state.SetLabel(SizeLabel(shape));
     state.counters["pages"] = pages;

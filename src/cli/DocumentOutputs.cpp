@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "CliCommon.h"
@@ -98,14 +99,25 @@ void TDocumentRenderer::WriteDocuments(TdmdHTMLReporter& reporter, const TDocume
     request.TitlePage = job.TitlePage;
     request.Page.Landscape = job.Landscape;
     request.Warning = [&warnings](const std::string& text) { warnings.push_back(text); };
-    request.Progress = TerminalProgress("report");
-    auto doc = AssembleReportDocument(reporter, fImpl->Source, request);
+    // The PDF is laid out and drawn a part at a time; the word processors' files need
+    // the whole document.
+    if (!job.PdfFile.empty()) {
+        request.Progress = TerminalProgress("part");
+        WriteReportsPdf(reporter, fImpl->Source, request, TPdfSettings{job.Author, job.Title}, job.PdfFile);
+    }
+    if (!job.RtfFile.empty() || !job.OdtFile.empty()) {
+        request.Progress = TerminalProgress("report");
+        auto doc = AssembleReportDocument(reporter, fImpl->Source, request);
+        if (!job.RtfFile.empty()) WriteRtf(*doc, request.Page, job.RtfFile);
+        if (!job.OdtFile.empty()) WriteOdt(*doc, job.OdtFile);
+    }
     // A picture that cannot be shown leaves its place empty; the document is still made.
-    for (const std::string& text : warnings) std::fprintf(stderr, "%s: warning: %s\n", ProgramName, text.c_str());
-    if (!job.PdfFile.empty())
-        WritePdf(*doc, request.Page, TPdfSettings{job.Author, job.Title}, job.PdfFile, TerminalProgress("page"));
-    if (!job.RtfFile.empty()) WriteRtf(*doc, request.Page, job.RtfFile);
-    if (!job.OdtFile.empty()) WriteOdt(*doc, job.OdtFile);
+    std::vector<std::string> seen;
+    for (const std::string& text : warnings) {
+        if (std::find(seen.begin(), seen.end(), text) != seen.end()) continue;
+        seen.push_back(text);
+        std::fprintf(stderr, "%s: warning: %s\n", ProgramName, text.c_str());
+    }
 }
 
 #else

@@ -9,6 +9,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocumentWriter>
+#include <QThread>
 #include <QTextImageFormat>
 #include <QBuffer>
 #include <QRegularExpression>
@@ -16,6 +17,10 @@
 #include <QTextFragment>
 #include <QTextTable>
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
 #include <cmath>
 #include <memory>
 #include <set>
@@ -23,6 +28,7 @@
 
 #include "foundation/QuentivaError.h"
 #include "render/ZipArchive.h"
+#include "reports/dmQuenHTMLReporter.h"
 
 namespace quentiva {
 
@@ -48,9 +54,10 @@ QByteArray PdfMetadata(const TPdfSettings& settings) {
     return xmp.toUtf8();
 }
 
-void WritePdf(QTextDocument& doc, const TPageSetup& page, const TPdfSettings& settings, const std::string& fileName,
-              const TDocumentProgress& progress) {
-    QPdfWriter writer(QString::fromStdString(fileName));
+namespace {
+
+// A PDF writer on the page set-up, with the document's metadata.
+void SetUpPdfWriter(QPdfWriter& writer, const TPageSetup& page, const TPdfSettings& settings) {
     writer.setResolution(TPageSetup::Resolution);
     const QPageLayout layout(QPageSize(QSizeF(TPageSetup::PaperWidthInches, TPageSetup::PaperHeightInches),
                                        QPageSize::Inch, "A4"),
@@ -62,34 +69,203 @@ void WritePdf(QTextDocument& doc, const TPageSetup& page, const TPdfSettings& se
     writer.setCreator(TPdfSettings::Creator);
     writer.setTitle(QString::fromStdString(settings.Title));
     writer.setDocumentXmpMetadata(PdfMetadata(settings));
+}
 
-    // Laid out for the writer's resolution on its text area, then drawn a page at a
-    // time (printing the document would impose margins of its own).
+// Draws one page of a document laid out on the text area (printing the document would
+// impose margins of its own).
+void DrawPage(QTextDocument& doc, QPainter& painter, const QSizeF& area, int index) {
+    painter.save();
+    const QRectF clip(0, index * area.height(), area.width(), area.height());
+    painter.translate(0, -clip.top());
+    painter.setClipRect(clip);
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.clip = clip;
+    context.palette.setColor(QPalette::Text, Qt::black);
+    doc.documentLayout()->draw(&painter, context);
+    painter.restore();
+}
+
+void CheckWritten(const std::string& fileName) {
+    QFile written(QString::fromStdString(fileName));
+    if (!written.exists() || written.size() == 0) throw EQuentivaError("Cannot write \"" + fileName + "\"");
+}
+
+// The horizontal cashflow's tables follow each other, a line break between two. A
+// report of many months is cut into runs of this many tables, each its own document.
+constexpr int TablesPerPart = 24;
+const std::string TableSeparator = "<BR>\n<TABLE";
+constexpr std::size_t LineBreakLength = 5;  // "<BR>\n"
+
+// The report cut before every TablesPerPart-th table. Every run but the last ends with
+// the line break that follows it and every run but the first starts with that line
+// break, so that where one run ends the next can go on exactly where the whole report
+// would have put it.
+std::vector<std::string> TableRuns(const std::string& html) {
+    std::vector<std::size_t> separators;
+    for (std::size_t at = html.find(TableSeparator); at != std::string::npos; at = html.find(TableSeparator, at + 1))
+        separators.push_back(at);
+    const std::size_t body = html.find("<BODY>");
+    const std::size_t end = html.rfind("</BODY>");
+    if (separators.size() < TablesPerPart || body == std::string::npos || end == std::string::npos) return {html};
+    const std::string head = html.substr(0, body) + "<BODY>\n";
+    const std::string tail = html.substr(end);
+    std::vector<std::string> runs;
+    std::size_t from = 0;
+    for (std::size_t i = TablesPerPart - 1; i < separators.size(); i += TablesPerPart) {
+        const std::size_t cut = separators[i];
+        runs.push_back((from == 0 ? std::string() : head) + html.substr(from, cut + LineBreakLength - from) + tail);
+        from = cut;
+    }
+    runs.push_back(head + html.substr(from));
+    return runs;
+}
+
+}  // namespace
+
+void WritePdf(QTextDocument& doc, const TPageSetup& page, const TPdfSettings& settings, const std::string& fileName,
+              const TDocumentProgress& progress) {
+    QPdfWriter writer(QString::fromStdString(fileName));
+    SetUpPdfWriter(writer, page, settings);
     // The layout is made for a device of the writer's resolution already; the writer
-    // itself would only make it lay the whole document out again.
+    // itself would only make it lay the whole document out again, and so would setting
+    // the page, even the same one.
     if (doc.documentLayout()->paintDevice() != &PageResolutionDevice())
         doc.documentLayout()->setPaintDevice(&PageResolutionDevice());
     const QSizeF area = page.TextArea();
-    doc.setPageSize(area);
+    if (doc.pageSize() != area) doc.setPageSize(area);
     const int pages = std::max(1, doc.pageCount());
     QPainter painter;
     if (!painter.begin(&writer)) throw EQuentivaError("Cannot write \"" + fileName + "\"");
     for (int i = 0; i < pages; ++i) {
         if (i > 0) writer.newPage();
-        painter.save();
-        const QRectF clip(0, i * area.height(), area.width(), area.height());
-        painter.translate(0, -clip.top());
-        painter.setClipRect(clip);
-        QAbstractTextDocumentLayout::PaintContext context;
-        context.clip = clip;
-        context.palette.setColor(QPalette::Text, Qt::black);
-        doc.documentLayout()->draw(&painter, context);
-        painter.restore();
+        DrawPage(doc, painter, area, i);
         if (progress) progress(i + 1, pages);
     }
     if (!painter.end()) throw EQuentivaError("Cannot write \"" + fileName + "\"");
-    QFile written(QString::fromStdString(fileName));
-    if (!written.exists() || written.size() == 0) throw EQuentivaError("Cannot write \"" + fileName + "\"");
+    CheckWritten(fileName);
+}
+
+void WriteReportsPdf(TdmdHTMLReporter& reporter, TChartImageSource& charts, const TDocumentRequest& request,
+                     const TPdfSettings& settings, const std::string& fileName) {
+    // The parts in document order: each report, the horizontal cashflow in runs of
+    // tables (a run after the first goes on from where the one before ended).
+    struct TPart {
+        std::string Html;
+        bool GoesOn = false;
+    };
+    std::vector<TPart> parts;
+    {
+        TDocumentRequest quiet = request;
+        quiet.Progress = {};
+        const std::vector<std::string> reports = ReportDocumentParts(reporter, charts, quiet);
+        std::size_t next = 0;
+        for (const int index : request.Reports) {
+            if (!TdmdHTMLReporter::IsReportIndex(index) || next >= reports.size()) continue;
+            const std::string& html = reports[next++];
+            if (index != TdmdHTMLReporter::riHorizontalCashflow) {
+                parts.push_back({html, false});
+                continue;
+            }
+            bool first = true;
+            for (std::string& run : TableRuns(html)) {
+                parts.push_back({std::move(run), !first});
+                first = false;
+            }
+        }
+    }
+    const std::map<std::string, QImage> images = ChartPictures(charts);
+    InstallFontSubstitutes();
+
+    // A second thread reads the parts (a few ahead at most) while this one lays each
+    // out where the whole document would have it and draws it. (Laid-out text holds
+    // fonts of the thread that laid it out, so layout and drawing stay together.)
+    const QSizeF area = request.Page.TextArea();
+    std::mutex lock;
+    std::condition_variable changed;
+    std::deque<std::unique_ptr<TReportTextDocument>> ready;
+    bool stop = false;
+    std::exception_ptr failure;
+    constexpr std::size_t MaxReady = 2;
+    QThread* const drawing = QThread::currentThread();
+    std::mutex warningLock;
+    const TDocumentWarning warn = [&](const std::string& text) {
+        const std::lock_guard<std::mutex> guard(warningLock);
+        if (request.Warning) request.Warning(text);
+    };
+    std::unique_ptr<QThread> reading(QThread::create([&] {
+        try {
+            for (TPart& part : parts) {
+                auto doc = PartDocument(part.Html, images, request.Page, &part != &parts.front(), warn);
+                part.Html = std::string();
+                doc->moveToThread(drawing);
+                std::unique_lock<std::mutex> guard(lock);
+                changed.wait(guard, [&] { return stop || ready.size() < MaxReady; });
+                if (stop) return;
+                ready.push_back(std::move(doc));
+                changed.notify_all();
+            }
+        } catch (...) {
+            const std::lock_guard<std::mutex> guard(lock);
+            failure = std::current_exception();
+            changed.notify_all();
+        }
+    }));
+    // Stops the reading thread however this one leaves.
+    const auto finish = [&] {
+        {
+            const std::lock_guard<std::mutex> guard(lock);
+            stop = true;
+            changed.notify_all();
+        }
+        reading->wait();
+        ready.clear();
+    };
+    reading->start();
+
+    QPdfWriter writer(QString::fromStdString(fileName));
+    SetUpPdfWriter(writer, request.Page, settings);
+    QPainter painter;
+    try {
+        if (!painter.begin(&writer)) throw EQuentivaError("Cannot write \"" + fileName + "\"");
+        int pagesBegun = 0;     // pages of the PDF begun so far
+        double goesOnAt = -1;   // where the part before ended, if the next goes on from it
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            std::unique_ptr<TReportTextDocument> doc;
+            {
+                std::unique_lock<std::mutex> guard(lock);
+                changed.wait(guard, [&] { return !ready.empty() || failure; });
+                if (ready.empty()) std::rethrow_exception(failure);
+                doc = std::move(ready.front());
+                ready.pop_front();
+                changed.notify_all();
+            }
+            const bool goesOn = parts[i].GoesOn && goesOnAt >= 0;
+            const int startPage = goesOn ? static_cast<int>(std::floor(goesOnAt / area.height())) : pagesBegun;
+            LayOutPart(*doc, request.Page, startPage, goesOn ? goesOnAt - startPage * area.height() : 0);
+            const int pages = std::max(1, doc->pageCount());
+            for (int p = startPage; p < pages; ++p) {
+                // A run that goes on draws its first page on the page where the run before ended.
+                if (p >= pagesBegun) {
+                    if (pagesBegun > 0) writer.newPage();
+                    ++pagesBegun;
+                }
+                DrawPage(*doc, painter, area, p);
+            }
+            // A run followed by another ends with the line break both share: where it
+            // stands is where the next run starts.
+            goesOnAt = -1;
+            if (i + 1 < parts.size() && parts[i + 1].GoesOn)
+                goesOnAt = doc->documentLayout()->blockBoundingRect(doc->lastBlock()).top();
+            if (request.Progress) request.Progress(static_cast<int>(i) + 1, static_cast<int>(parts.size()));
+        }
+    } catch (...) {
+        if (painter.isActive()) painter.end();
+        finish();
+        throw;
+    }
+    finish();
+    if (!painter.end()) throw EQuentivaError("Cannot write \"" + fileName + "\"");
+    CheckWritten(fileName);
 }
 
 namespace {

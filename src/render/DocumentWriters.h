@@ -24,6 +24,14 @@ QByteArray PdfMetadata(const TPdfSettings& settings);
 void WritePdf(QTextDocument& doc, const TPageSetup& page, const TPdfSettings& settings, const std::string& fileName,
               const TDocumentProgress& progress = {});
 
+// Writes the chosen reports of the reporter's scheme as a PDF made in parts: each
+// report, and the horizontal cashflow in runs of tables, laid out and drawn as a
+// document of its own and then freed, so that memory is bounded by the largest part.
+// The pages are those of the assembled document (AssembleReportDocument) written by
+// WritePdf. Progress counts the parts drawn.
+void WriteReportsPdf(TdmdHTMLReporter& reporter, TChartImageSource& charts, const TDocumentRequest& request,
+                     const TPdfSettings& settings, const std::string& fileName);
+
 // Writes the document as OpenDocument text on the page it was laid out for, its rules
 // drawn as paragraph borders. Raises EQuentivaError on failure.
 void WriteOdt(QTextDocument& doc, const std::string& fileName);

@@ -213,8 +213,8 @@ std::unique_ptr<TReportTextDocument> AssembleDocument(const std::vector<std::str
     return doc;
 }
 
-std::unique_ptr<TReportTextDocument> AssembleReportDocument(TdmdHTMLReporter& reporter, TChartImageSource& charts,
-                                                            const TDocumentRequest& request) {
+std::vector<std::string> ReportDocumentParts(TdmdHTMLReporter& reporter, TChartImageSource& charts,
+                                             const TDocumentRequest& request) {
     TReportOptions options = reporter.Options();
     options.Charts = &charts;
     options.HorizontalMonthsPerTable = HorizontalMonthsPerPage(reporter, request.Page);
@@ -230,9 +230,64 @@ std::unique_ptr<TReportTextDocument> AssembleReportDocument(TdmdHTMLReporter& re
             reports.push_back(reporter.GetReport(index));
         if (request.Progress) request.Progress(static_cast<int>(reports.size()), total);
     }
+    return reports;
+}
+
+std::map<std::string, QImage> ChartPictures(const TChartImageSource& charts) {
     std::map<std::string, QImage> images;
     for (const auto& [chart, image] : charts.Images()) images[image.Reference] = image.Image;
-    auto doc = AssembleDocument(reports, images, request.Page, request.Warning);
+    return images;
+}
+
+namespace {
+
+QTextBlockFormat PageEnd() {
+    QTextBlockFormat format;
+    format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysAfter);
+    return format;
+}
+
+}  // namespace
+
+std::unique_ptr<TReportTextDocument> PartDocument(const std::string& html, const std::map<std::string, QImage>& images,
+                                                  const TPageSetup& page, bool belowOthers, TDocumentWarning warning) {
+    auto doc = std::make_unique<TReportTextDocument>(std::move(warning));
+    doc->setDocumentMargin(0);
+    for (const auto& [reference, image] : images) doc->AddImage(QString::fromStdString(reference), image);
+    QTextCursor cursor(doc.get());
+    if (belowOthers) {
+        // An empty line ending a page, then the part: LayOutPart adds the other pages.
+        cursor.setBlockFormat(PageEnd());
+        cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+    }
+    // Read as the assembled document reads each report, so that the pages come out alike.
+    cursor.insertFragment(QTextDocumentFragment::fromHtml(QString::fromStdString(html), doc.get()));
+    FitImagesToWidth(*doc, page.TextArea().width());
+    return doc;
+}
+
+void LayOutPart(QTextDocument& doc, const TPageSetup& page, int startPage, double startOffset) {
+    QTextCursor cursor(&doc);
+    const bool belowOthers = doc.begin().blockFormat().pageBreakPolicy() == QTextFormat::PageBreak_AlwaysAfter;
+    if (belowOthers)
+        for (int i = 1; i < startPage; ++i) cursor.insertBlock(PageEnd(), QTextCharFormat());
+    cursor.movePosition(QTextCursor::Start);
+    if (belowOthers)
+        for (int i = 0; i < std::max(startPage, 1); ++i) cursor.movePosition(QTextCursor::NextBlock);
+    if (startOffset > 0) {
+        QTextBlockFormat format = cursor.blockFormat();
+        format.setTopMargin(format.topMargin() + startOffset);
+        cursor.setBlockFormat(format);
+    }
+    doc.documentLayout()->setPaintDevice(&PageResolutionDevice());
+    doc.setPageSize(page.TextArea());
+}
+
+std::unique_ptr<TReportTextDocument> AssembleReportDocument(TdmdHTMLReporter& reporter, TChartImageSource& charts,
+                                                            const TDocumentRequest& request) {
+    const std::vector<std::string> reports = ReportDocumentParts(reporter, charts, request);
+    auto doc = AssembleDocument(reports, ChartPictures(charts), request.Page, request.Warning);
+    const int total = static_cast<int>(request.Reports.size()) + 1;
     if (request.Progress) request.Progress(total, total);
     return doc;
 }

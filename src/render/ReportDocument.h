@@ -86,6 +86,26 @@ struct TDocumentRequest {
 std::unique_ptr<TReportTextDocument> AssembleReportDocument(TdmdHTMLReporter& reporter, TChartImageSource& charts,
                                                             const TDocumentRequest& request);
 
+// The HTML of each chosen report in document order, made as AssembleReportDocument
+// makes them (the chart source set, the horizontal cashflow split to fit the page).
+std::vector<std::string> ReportDocumentParts(TdmdHTMLReporter& reporter, TChartImageSource& charts,
+                                             const TDocumentRequest& request);
+
+// The pictures of the charts drawn so far, by the reference the reports give them.
+std::map<std::string, QImage> ChartPictures(const TChartImageSource& charts);
+
+// One report (or part of one) as a document of its own, not yet laid out (so that it
+// can be read on another thread than the one that lays it out and draws it). A part
+// `belowOthers` starts below the pages of the parts before it (see LayOutPart).
+std::unique_ptr<TReportTextDocument> PartDocument(const std::string& html, const std::map<std::string, QImage>& images,
+                                                  const TPageSetup& page, bool belowOthers = false,
+                                                  TDocumentWarning warning = {});
+
+// Lays a part out on the page where the whole document would have it: a part made
+// `belowOthers` from the top of page `startPage` (counted from 0, at least 1), or
+// `startOffset` dots further down that page; the pages before stay empty.
+void LayOutPart(QTextDocument& doc, const TPageSetup& page, int startPage, double startOffset);
+
 // The same from HTML reports already made, with their pictures by reference.
 std::unique_ptr<TReportTextDocument> AssembleDocument(const std::vector<std::string>& reports,
                                                       const std::map<std::string, QImage>& images,

@@ -21,6 +21,7 @@
 #include "reports/HTMLProducers.h"
 #include "reports/dmQuenHTMLReporter.h"
 #include "support/FormatSettingsScope.h"
+#include "support/CliTool.h"
 #include "support/SchemeGenerator.h"
 #include "support/TempFolder.h"
 
@@ -235,6 +236,58 @@ TEST(PdfMetadata, CarriesAuthorKeywordsAndCreatorEscaped) {
     EXPECT_NE(text.find("<pdf:Keywords>Valuation</pdf:Keywords>"), std::string::npos);
     EXPECT_NE(text.find("<xmp:CreatorTool>ZEB Corvane</xmp:CreatorTool>"), std::string::npos);
     EXPECT_NE(text.find("Harbour &quot;Yard&quot;"), std::string::npos);
+}
+
+// The PDF made a part at a time (each report, the horizontal cashflow in runs of
+// tables, each laid out where the whole document has it) has the whole document's
+// pages: as many, and the same text on each. 180 months cut the horizontal cashflow
+// into two runs, the second going on in the middle of a page.
+TEST(ReportsPdf, PartsGiveTheWholeDocumentsPages) {
+    if (testing::RunProgram({"sh", "-c", "command -v pdftotext"}).Code != 0) GTEST_SKIP() << "pdftotext is not installed";
+    auto scheme = GenerateScheme({12, 180});
+    scheme->UpdateCalculation();
+    scheme->SetResidualType(rtFromSiteValue);
+    scheme->UpdateCalculation();
+    TTempFolder folder;
+    const auto write = [&](bool parts, const std::string& file) {
+        TReportOptions options;
+        options.ReportDate = EncodeDate(2024, 1, 9);
+        R reporter(options);
+        reporter.SetScheme(scheme.get());
+        TChartImageSource charts(*scheme);
+        TDocumentRequest request;
+        request.Reports = AllReports;
+        int reportParts = 0;
+        request.Progress = [&](int, int total) { reportParts = total; };
+        if (parts) {
+            WriteReportsPdf(reporter, charts, request, {}, file);
+            // The title page, residual, summary, cashflow, two runs and two chart pages.
+            EXPECT_EQ(reportParts, 8);
+        } else {
+            WritePdf(*AssembleReportDocument(reporter, charts, request), request.Page, {}, file);
+        }
+    };
+    write(false, folder.File("whole.pdf"));
+    write(true, folder.File("parts.pdf"));
+    const auto pages = [](const std::string& pdf) {
+        std::smatch m;
+        const std::string info = testing::RunProgram({"pdfinfo", pdf}).Out;
+        return std::regex_search(info, m, std::regex("Pages:\\s+(\\d+)")) ? std::stoi(m[1].str()) : -1;
+    };
+    const int count = pages(folder.File("whole.pdf"));
+    ASSERT_GT(count, 20);
+    ASSERT_EQ(pages(folder.File("parts.pdf")), count);
+    for (int page = 1; page <= count; ++page) {
+        // The text area only: the whole document's pages also hold, clipped away,
+        // words of the pages beside them.
+        const auto text = [page](const std::string& pdf) {
+            const std::string n = std::to_string(page);
+            return testing::RunProgram({"pdftotext", "-f", n, "-l", n, "-x", "0", "-y", "35", "-W", "595", "-H", "770",
+                                        pdf, "-"})
+                .Out;
+        };
+        EXPECT_EQ(text(folder.File("parts.pdf")), text(folder.File("whole.pdf"))) << "page " << page;
+    }
 }
 
 }  // namespace
