@@ -241,8 +241,6 @@ private:
     void AddSiteCost(const TQuenCost& cost);
     void AddBuildAndAdditionalCost(const TQuenCost& cost);
     void Fund();
-    // The month's GetPreSaleRentForMonth, with each unit's letting read from its plan.
-    TQuenPaymentCollectionPeriod::TPreSaleRent PreSaleRent(const TQuenPaymentCollectionPeriod& period) const;
 
     // The scheme's first and last build and sale months, read from the units once a build.
     struct TSchemeMonths {
@@ -283,6 +281,8 @@ private:
     TLinkedCosts FLinked[2];
     // The months' periods of this build, month 1 first.
     std::vector<TQuenPaymentCollectionPeriod*> FPeriods;
+    // Each month's pre-sale rent, by whether it repays the loans, month 1 first.
+    std::vector<TQuenPaymentCollectionPeriod::TPreSaleRent> FRent;
     // Positions of the texts composed for each build: the plans' texts come first.
     std::size_t FPlannedTexts = 0;
     std::size_t FTextPosition = 0;
@@ -409,6 +409,7 @@ void TCashflowBuilder::MonthlyPass() {
     const int purchaseMonth = FScheme.PurchaseMonth();
     const double siteValue = FScheme.SiteValue();
     const TPaymentDescription siteText = FCashflow.InternDescription("Site Value");
+    FRent.assign(static_cast<std::size_t>(FMonths), {});
     for (int m = 1; m <= FMonths; ++m) {
         TQuenPaymentCollectionPeriod& period = Period(m);
         if (m == purchaseMonth) period.AddPayment(m, 0, cptInitialPurchase, &FScheme, siteText, -siteValue);
@@ -434,6 +435,13 @@ void TCashflowBuilder::AddUnitEntries(TUnitPlan& plan, TQuenPaymentCollectionPer
     plan.BuildSoFar += collection.OwnTotal(cptBuild);
     plan.RentSoFar += collection.OwnTotal(cptPreSaleRentReceived);
     plan.SalesSoFar += collection.OwnTotal(cptSaleProceeds);
+    // The month's GetPreSaleRentForMonth for the funding, added up as the units come,
+    // in unit order: no cost places rent received, so the unit's rent is final here.
+    const double received = collection.OwnTotal(cptPreSaleRentReceived);
+    if (received != 0 && plan.LetPriorToSale) {
+        auto& rent = FRent[static_cast<std::size_t>(m - 1)];
+        (plan.RepayLoansFromRent ? rent.ToRepayLoans : rent.NotSetToRepayLoans) += received;
+    }
     AddLinkedUnitCosts(plan, collection, m);
 }
 
@@ -759,26 +767,9 @@ void TCashflowBuilder::AddBuildAndAdditionalCost(const TQuenCost& cost) {
     }
 }
 
-TQuenPaymentCollectionPeriod::TPreSaleRent TCashflowBuilder::PreSaleRent(
-    const TQuenPaymentCollectionPeriod& period) const {
-    TQuenPaymentCollectionPeriod::TPreSaleRent rent;
-    for (const auto& plan : FUnits) {
-        // The same additions in the same unit order as the period's own sum, which
-        // passes over a unit without rent this month too.
-        const double received = period.GetUnitPaymentCollection(plan.Index).OwnTotal(cptPreSaleRentReceived);
-        if (received == 0 || !plan.LetPriorToSale) continue;
-        if (plan.RepayLoansFromRent)
-            rent.ToRepayLoans += received;
-        else
-            rent.NotSetToRepayLoans += received;
-    }
-    return rent;
-}
-
 void TCashflowBuilder::Fund() {
     for (int m = 1; m <= FMonths; ++m) {
-        TQuenPaymentCollectionPeriod& period = Period(m);
-        FFunding->FundMonth(period, m, PreSaleRent(period));
+        FFunding->FundMonth(Period(m), m, FRent[static_cast<std::size_t>(m - 1)]);
     }
 }
 
