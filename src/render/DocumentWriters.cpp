@@ -90,9 +90,10 @@ void CheckWritten(const std::string& fileName) {
     if (!written.exists() || written.size() == 0) throw EQuentivaError("Cannot write \"" + fileName + "\"");
 }
 
-// The horizontal cashflow's tables follow each other, a line break between two. A
-// report of many months is cut into runs of this many tables, each its own document.
-constexpr int TablesPerPart = 24;
+// The horizontal cashflow's tables follow each other, a line break between two. The
+// report is cut into runs of this many tables, each its own document: small parts
+// bound the memory and let the reading thread keep ahead of the drawing.
+constexpr int TablesPerPart = 6;
 const std::string TableSeparator = "<BR>\n<TABLE";
 constexpr std::size_t LineBreakLength = 5;  // "<BR>\n"
 

@@ -13,6 +13,7 @@
 #include <QTextTable>
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "render/ChartImageSource.h"
 #include "reports/QuenDataTable.h"
@@ -148,9 +149,15 @@ int HorizontalMonthsPerPage(TdmdHTMLReporter& reporter, const TPageSetup& page) 
     bold.setBold(true);
     const QFontMetricsF plain(body, &device);
     const QFontMetricsF heavy(bold, &device);
+    // Most cells repeat ("-", the same amounts): each text is measured once.
+    std::unordered_map<std::string, double> measured;
     const auto width = [&](const std::string& text) {
+        const auto found = measured.find(text);
+        if (found != measured.end()) return found->second;
         const QString q = QString::fromStdString(text);
-        return std::max(plain.horizontalAdvance(q), heavy.horizontalAdvance(q));
+        const double w = std::max(plain.horizontalAdvance(q), heavy.horizontalAdvance(q));
+        measured.emplace(text, w);
+        return w;
     };
 
     TQuenDataTable& table = reporter.DataSets().cdHorzCashflow;

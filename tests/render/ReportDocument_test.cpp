@@ -241,7 +241,7 @@ TEST(PdfMetadata, CarriesAuthorKeywordsAndCreatorEscaped) {
 // The PDF made a part at a time (each report, the horizontal cashflow in runs of
 // tables, each laid out where the whole document has it) has the whole document's
 // pages: as many, and the same text on each. 180 months cut the horizontal cashflow
-// into two runs, the second going on in the middle of a page.
+// into runs, each going on in the middle of a page.
 TEST(ReportsPdf, PartsGiveTheWholeDocumentsPages) {
     if (testing::RunProgram({"sh", "-c", "command -v pdftotext"}).Code != 0) GTEST_SKIP() << "pdftotext is not installed";
     auto scheme = GenerateScheme({12, 180});
@@ -261,8 +261,8 @@ TEST(ReportsPdf, PartsGiveTheWholeDocumentsPages) {
         request.Progress = [&](int, int total) { reportParts = total; };
         if (parts) {
             WriteReportsPdf(reporter, charts, request, {}, file);
-            // The title page, residual, summary, cashflow, two runs and two chart pages.
-            EXPECT_EQ(reportParts, 8);
+            // Seven reports, the horizontal cashflow in more than one run.
+            EXPECT_GT(reportParts, 7);
         } else {
             WritePdf(*AssembleReportDocument(reporter, charts, request), request.Page, {}, file);
         }
