@@ -226,6 +226,8 @@ public:
         : FScheme(scheme), FCashflow(scheme.Cashflow()), FMonths(months), FInflation(FMonths) {}
 
     void Run();
+    // The units' GetTotalNetValue, when this builder's plans read it.
+    std::optional<double> NetValue() const { return FNetValue; }
 
 private:
     // Reads the units, costs and loans: the unit plans and the funding's loan order.
@@ -288,6 +290,7 @@ private:
     std::size_t FTextPosition = 0;
     std::optional<TMonthlyFunding> FFunding;
     std::optional<TSchemeMonths> FSchemeMonths;  // this build's, once asked for
+    std::optional<double> FNetValue;
     // The plans hold texts of the ledger's pool: they are made again once it was emptied.
     bool FPlanned = false;
     std::uint64_t FPlannedGeneration = 0;
@@ -362,6 +365,8 @@ void TCashflowBuilder::PlanUnits() {
 
     // The texts are composed in the same order every build, so each keeps its position.
     std::size_t textPosition = 0;
+    // The units' net values added in unit order, as GetTotalNetValue adds them.
+    double netValue = 0;
     for (int i = 0; i < units.NumberOfUnits(); ++i) {
         const TQuenUnit& unit = units.GetUnit(i);
         TUnitPlan plan{};
@@ -381,7 +386,9 @@ void TCashflowBuilder::PlanUnits() {
         plan.RepayLoansFromRent = unit.RepayLoansFromPreSaleRent();
         plan.Capitalised = unit.CapitalisedValuation();
         plan.AnnualRent = unit.UnitSalesManager().TotalERV();
-        plan.MonthlySale = plan.SalesDuration > 0 ? unit.GetNetValue() / static_cast<double>(plan.SalesDuration) : 0.0;
+        const double unitNet = unit.GetNetValue();
+        netValue += unitNet;
+        plan.MonthlySale = plan.SalesDuration > 0 ? unitNet / static_cast<double>(plan.SalesDuration) : 0.0;
 
         plan.FirstWeightedMonth = std::max<std::int64_t>(plan.BuildStart, 1);
         plan.WeightsBegin = FWeights.size();
@@ -403,6 +410,7 @@ void TCashflowBuilder::PlanUnits() {
         FUnits.push_back(plan);
     }
     FPlannedTexts = textPosition;
+    FNetValue = netValue;
 }
 
 void TCashflowBuilder::MonthlyPass() {
@@ -773,10 +781,14 @@ void TCashflowBuilder::Fund() {
     }
 }
 
-void TQuenScheme::BuildCashflow() {
+void TQuenScheme::BuildCashflow() { BuildCashflowReadingNetValue(); }
+
+std::optional<double> TQuenScheme::BuildCashflowReadingNetValue() {
     ++CashflowBuildsOnThisThread;
     const int months = CheckCanBuild(*this);
-    TCashflowBuilder(*this, months).Run();
+    TCashflowBuilder builder(*this, months);
+    builder.Run();
+    return builder.NetValue();
 }
 
 TRepeatedCashflowBuild::TRepeatedCashflowBuild(TQuenScheme& scheme) : FScheme(scheme) {}
@@ -803,13 +815,15 @@ void TQuenScheme::UpdateCalculation() {
     // The cashflow has no month to hold such a purchase, so the site is never paid for.
     const int months = TotalNumberOfMonths();
     if (PurchaseMonth() > months) FstrlCashflowWarnings.push_back(SitePurchaseAfterEndWarning(PurchaseMonth(), months));
-    BuildCashflow();
+    const std::optional<double> built = BuildCashflowReadingNetValue();
+    // Nothing below changes the units, so their net value stays what the build read.
+    const double netValue = built ? *built : FUnitManager->GetTotalNetValue();
     if (FResidualType == rtFromProfit)
         CalculateSiteValueFromProfit();
     else
-        CalculateProfitFromSiteValue();
+        CalculateProfitFromSiteValue(netValue);
     // The residual search's scratch copies are checked through the scheme they serve.
-    if (!FTemporaryObject) CheckFiguresAreFinite();
+    if (!FTemporaryObject) CheckFiguresAreFinite(netValue);
 }
 
 }  // namespace quentiva

@@ -32,7 +32,9 @@ void Check(double value, const char* figure) {
 
 }  // namespace
 
-void TQuenScheme::CheckFiguresAreFinite() const {
+void TQuenScheme::CheckFiguresAreFinite() const { CheckFiguresAreFinite(FUnitManager->GetTotalNetValue()); }
+
+void TQuenScheme::CheckFiguresAreFinite(double netValue) const {
     const double monthlyRate = PeriodRate(0, FDCFRate);
     double npv = 0;
     double dcf = 0;
@@ -66,7 +68,7 @@ void TQuenScheme::CheckFiguresAreFinite() const {
     // Read once: each is a pass over every unit's sale lines.
     const double gross = FUnitManager->GetTotalGrossValue();
     Check(gross, "The gross development value");
-    Check(FUnitManager->GetTotalNetValue(), "The net development value");
+    Check(netValue, "The net development value");
     Check(ProfitOnGDV(gross), "The profit on gross development value");
     // The rate is shown as a number of percent.
     Check(FDCFRate * 100, "The discount rate");

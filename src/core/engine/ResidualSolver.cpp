@@ -47,9 +47,11 @@ void RunTrial(TQuenScheme& scratch, TRepeatedCashflowBuild& build) {
 
 }  // namespace
 
-void TQuenScheme::CalculateProfitFromSiteValue() {
+void TQuenScheme::CalculateProfitFromSiteValue() { CalculateProfitFromSiteValue(FUnitManager->GetTotalNetValue()); }
+
+void TQuenScheme::CalculateProfitFromSiteValue(double netValue) {
     const double costs = FCashflow->GetTotalDevelopmentCosts();
-    FProfitAmount = FUnitManager->GetTotalNetValue() + costs;
+    FProfitAmount = netValue + costs;
     FProfitPercentage = costs != 0 ? -FProfitAmount / costs : 0.0;
 }
 

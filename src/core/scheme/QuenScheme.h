@@ -4,6 +4,7 @@
 // cashflow ledger). It is what a scheme file holds.
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -240,6 +241,13 @@ public:
     // ===================== end of calculation operations =================
 
 private:
+    // BuildCashflow, giving the units' total net value when the build read it (a
+    // second reading is a pass over every unit's sale lines).
+    std::optional<double> BuildCashflowReadingNetValue();
+    // The same as the public ones with the units' total net value already read.
+    void CalculateProfitFromSiteValue(double netValue);
+    void CheckFiguresAreFinite(double netValue) const;
+
     // Every persisted property as a new scheme has it (the new-development fields, the
     // residual inputs, the deferral, inflation, dimensions, the sensitivity mark).
     void ResetToNewSchemeDefaults();
