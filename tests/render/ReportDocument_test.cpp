@@ -11,6 +11,7 @@
 #include <QTextFragment>
 #include <QTextImageFormat>
 #include <QRegularExpression>
+#include <filesystem>
 #include <regex>
 
 #include "foundation/DateTimeUtils.h"
@@ -288,6 +289,23 @@ TEST(ReportsPdf, PartsGiveTheWholeDocumentsPages) {
         };
         EXPECT_EQ(text(folder.File("parts.pdf")), text(folder.File("whole.pdf"))) << "page " << page;
     }
+}
+
+// A PDF that cannot be written is an error, and the reading thread stops with it (a
+// wait on a part never drawn would hang here).
+TEST(ReportsPdf, UnwritableFileIsAnErrorAndStopsTheReading) {
+    auto scheme = GenerateScheme({12, 180});
+    scheme->UpdateCalculation();
+    TReportOptions options;
+    options.ReportDate = EncodeDate(2024, 1, 9);
+    R reporter(options);
+    reporter.SetScheme(scheme.get());
+    TChartImageSource charts(*scheme);
+    TDocumentRequest request;
+    request.Reports = AllReports;
+    TTempFolder folder;
+    EXPECT_THROW(WriteReportsPdf(reporter, charts, request, {}, folder.File("missing/out.pdf")), EQuentivaError);
+    EXPECT_FALSE(std::filesystem::exists(folder.File("missing/out.pdf")));
 }
 
 }  // namespace
