@@ -280,9 +280,6 @@ constexpr char16_t RuleMarkClose = 0xE001;
 // whose rows add a line's height or so each to what the spacers ask for.
 constexpr double TitleSpacerShareOfPage = 0.8;
 
-// The title page keeps its rows' heights through pictures one dot wide.
-bool IsSpacer(const QTextImageFormat& image) { return image.width() == 1 && image.height() > 1; }
-
 // The document as the OpenDocument writer can carry it: each rule a marked empty line,
 // and the title page's spacers shortened so that the page fits a word processor's page.
 std::unique_ptr<QTextDocument> PreparedForOdt(const QTextDocument& doc, double pageHeight) {
@@ -290,37 +287,16 @@ std::unique_ptr<QTextDocument> PreparedForOdt(const QTextDocument& doc, double p
     // lay it out again.
     std::unique_ptr<QTextDocument> copy(doc.clone());
     std::vector<std::pair<int, int>> rules;  // block position, width in percent
-    double spacers = 0;
     for (QTextBlock block = copy->begin(); block.isValid(); block = block.next()) {
         const QTextBlockFormat format = block.blockFormat();
-        if (format.hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth)) {
-            const QTextLength length = format.lengthProperty(QTextFormat::BlockTrailingHorizontalRulerWidth);
-            const int percent = length.type() == QTextLength::PercentageLength
-                                    ? std::clamp(static_cast<int>(std::lround(length.rawValue())), 1, 100)
-                                    : 100;
-            rules.emplace_back(block.position(), percent);
-        }
-        for (auto it = block.begin(); !it.atEnd(); ++it)
-            if (const QTextFragment f = it.fragment(); f.isValid() && f.charFormat().isImageFormat() &&
-                                                        IsSpacer(f.charFormat().toImageFormat()))
-                spacers += f.charFormat().toImageFormat().height();
+        if (!format.hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth)) continue;
+        const QTextLength length = format.lengthProperty(QTextFormat::BlockTrailingHorizontalRulerWidth);
+        const int percent = length.type() == QTextLength::PercentageLength
+                                ? std::clamp(static_cast<int>(std::lround(length.rawValue())), 1, 100)
+                                : 100;
+        rules.emplace_back(block.position(), percent);
     }
-    const double scale = spacers > TitleSpacerShareOfPage * pageHeight ? TitleSpacerShareOfPage * pageHeight / spacers : 1;
-    if (scale < 1) {
-        for (QTextBlock block = copy->begin(); block.isValid(); block = block.next()) {
-            for (auto it = block.begin(); !it.atEnd(); ++it) {
-                const QTextFragment fragment = it.fragment();
-                if (!fragment.isValid() || !fragment.charFormat().isImageFormat()) continue;
-                QTextImageFormat image = fragment.charFormat().toImageFormat();
-                if (!IsSpacer(image)) continue;
-                image.setHeight(std::floor(image.height() * scale));
-                QTextCursor cursor(copy.get());
-                cursor.setPosition(fragment.position());
-                cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
-                cursor.setCharFormat(image);
-            }
-        }
-    }
+    ShortenTitleSpacers(*copy, TitleSpacerShareOfPage * pageHeight, TitleSpacerShareOfPage * pageHeight);
     // From the last, so that each mark leaves the earlier positions as they were.
     for (auto it = rules.rbegin(); it != rules.rend(); ++it) {
         QTextCursor cursor(copy.get());

@@ -72,6 +72,12 @@ void FitImagesToWidth(QTextDocument& doc, double maxWidth) {
     }
 }
 
+bool IsSpacer(const QTextImageFormat& image) { return image.width() == 1 && image.height() > 1; }
+
+// Share of a page the title page's spacers take when they are more than a page (a
+// landscape page is shorter than they are): the rows' text needs the rest.
+constexpr double TitleSpacerShareOfLowPage = 0.9;
+
 // Starts the report inserted at `position` on a new page.
 void BreakPageBefore(QTextDocument& doc, int position) {
     QTextCursor cursor(&doc);
@@ -88,6 +94,30 @@ void BreakPageBefore(QTextDocument& doc, int position) {
 }
 
 }  // namespace
+
+void ShortenTitleSpacers(QTextDocument& doc, double most, double target) {
+    double spacers = 0;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (const QTextFragment f = it.fragment();
+                f.isValid() && f.charFormat().isImageFormat() && IsSpacer(f.charFormat().toImageFormat()))
+                spacers += f.charFormat().toImageFormat().height();
+    if (spacers <= most || spacers <= 0) return;
+    const double scale = target / spacers;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.isValid() || !fragment.charFormat().isImageFormat()) continue;
+            QTextImageFormat image = fragment.charFormat().toImageFormat();
+            if (!IsSpacer(image)) continue;
+            image.setHeight(std::floor(image.height() * scale));
+            QTextCursor cursor(&doc);
+            cursor.setPosition(fragment.position());
+            cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
+            cursor.setCharFormat(image);
+        }
+    }
+}
 
 QPaintDevice& PageResolutionDevice() {
     static TPageResolutionDevice device;
@@ -213,6 +243,7 @@ std::unique_ptr<TReportTextDocument> AssembleDocument(const std::vector<std::str
         first = false;
     }
     FitImagesToWidth(*doc, page.TextArea().width());
+    ShortenTitleSpacers(*doc, page.TextArea().height(), TitleSpacerShareOfLowPage * page.TextArea().height());
     // Laid out on the page only now: a document with a page size lays itself out again
     // after every insertion.
     doc->documentLayout()->setPaintDevice(&PageResolutionDevice());
@@ -270,6 +301,7 @@ std::unique_ptr<TReportTextDocument> PartDocument(const std::string& html, const
     // Read as the assembled document reads each report, so that the pages come out alike.
     cursor.insertFragment(QTextDocumentFragment::fromHtml(QString::fromStdString(html), doc.get()));
     FitImagesToWidth(*doc, page.TextArea().width());
+    ShortenTitleSpacers(*doc, page.TextArea().height(), TitleSpacerShareOfLowPage * page.TextArea().height());
     return doc;
 }
 

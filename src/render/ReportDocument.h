@@ -67,6 +67,10 @@ void InstallFontSubstitutes();
 // The body font of the reports at the page's resolution.
 QFont ReportBodyFont(const TReportFonts& fonts);
 
+// The title page keeps its rows' heights through pictures one dot wide. When they add
+// up to more than `most` dots, they are shortened in proportion to add up to `target`.
+void ShortenTitleSpacers(QTextDocument& doc, double most, double target);
+
 // How many months of the horizontal cashflow fit across the page in one table beside
 // the descriptions, measured with the body font (at least 1).
 int HorizontalMonthsPerPage(TdmdHTMLReporter& reporter, const TPageSetup& page);

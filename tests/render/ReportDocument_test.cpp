@@ -21,6 +21,7 @@
 #include "render/RtfWriter.h"
 #include "reports/HTMLProducers.h"
 #include "reports/dmQuenHTMLReporter.h"
+#include "reports/dmrpTitlePage.h"
 #include "support/FormatSettingsScope.h"
 #include "support/CliTool.h"
 #include "support/SchemeGenerator.h"
@@ -237,6 +238,32 @@ TEST(PdfMetadata, CarriesAuthorKeywordsAndCreatorEscaped) {
     EXPECT_NE(text.find("<pdf:Keywords>Valuation</pdf:Keywords>"), std::string::npos);
     EXPECT_NE(text.find("<xmp:CreatorTool>ZEB Corvane</xmp:CreatorTool>"), std::string::npos);
     EXPECT_NE(text.find("Harbour &quot;Yard&quot;"), std::string::npos);
+}
+
+// The title page's rows ask for more height than a landscape page has: the page keeps
+// its proportions on one page, in the document and in a part alike; on a portrait
+// page the rows keep their heights.
+TEST(ReportDocument, TitlePageFitsOneLandscapePage) {
+    for (const bool landscape : {false, true}) {
+        SCOPED_TRACE(landscape ? "landscape" : "portrait");
+        TPageSetup page;
+        page.Landscape = landscape;
+        TAssembled a = Assemble(CalculatedExample("WorkedExample.qvd"), {R::riTitlePage}, page);
+        EXPECT_EQ(a.Doc->pageCount(), 1);
+        const auto part = PartDocument(a.Reporter->GetHeader() + BuildTitlePage(*a.Scheme, {}), {}, page);
+        LayOutPart(*part, page, 0, 0);
+        EXPECT_EQ(part->pageCount(), 1);
+        double spacers = 0;
+        for (QTextBlock block = part->begin(); block.isValid(); block = block.next())
+            for (auto it = block.begin(); !it.atEnd(); ++it)
+                if (const QTextFragment f = it.fragment(); f.charFormat().isImageFormat() &&
+                                                            f.charFormat().toImageFormat().width() == 1)
+                    spacers += f.charFormat().toImageFormat().height();
+        if (landscape)
+            EXPECT_LT(spacers, page.TextArea().height());
+        else
+            EXPECT_EQ(spacers, 350 + 200 + 50 + 50 + 50 + 300);
+    }
 }
 
 // The PDF made a part at a time (each report, the horizontal cashflow in runs of
