@@ -27,8 +27,9 @@ void WritePdf(QTextDocument& doc, const TPageSetup& page, const TPdfSettings& se
 // Writes the chosen reports of the reporter's scheme as a PDF made in parts: each
 // report, and the horizontal cashflow in runs of tables, laid out and drawn as a
 // document of its own and then freed, so that memory is bounded by the largest part.
-// The pages are those of the assembled document (AssembleReportDocument) written by
-// WritePdf. Progress counts the parts drawn.
+// Each part is laid out where the assembled document (AssembleReportDocument) has it,
+// so the pages break as WritePdf's do, except that no empty line is left above a report
+// that follows one ending in a paragraph. Progress counts the parts drawn.
 void WriteReportsPdf(TdmdHTMLReporter& reporter, TChartImageSource& charts, const TDocumentRequest& request,
                      const TPdfSettings& settings, const std::string& fileName);
 
