@@ -16,6 +16,7 @@
 
 #include "GuiTestMain.h"
 #include "ShellFixture.h"
+#include "app/SettingsFile.h"
 #include "reports/CashflowGridModel.h"
 #include "reports/dmQuenHTMLReporter.h"
 #include "reports/frHTMLViewer.h"
@@ -315,6 +316,91 @@ private Q_SLOTS:
             // Fitted to the width, the columns take one page across.
             if (scale == 0) QVERIFY(PageText(pdf, 1).contains(m.ColumnCaption(m.columnCount() - 1)));
             if (scale == 100) QVERIFY(pages > 1);
+        }
+    }
+
+    // The PDF of the ticked reports is made a part at a time: each report starts on a
+    // page of its own, its title at the top, with the pages it has when exported alone;
+    // the owner's e-mail is the author and the scheme's name the title.
+    void pdfOfTheTickedReportsStartsEachReportOnItsOwnPage() {
+        TShell shell;
+        shell.Load(Examples + "/TestData.qvd");
+        TSettingsFile settings(shell.Manager->SettingsFolder() + "quentiva.ini");
+        settings.WriteString("Reports", "OwnerEmail", "owner@example.com");
+        settings.UpdateFile();
+        TRecorder rec;
+        rec.Landscape = true;
+        THTMLViewerFrame viewer(*shell.Manager, shell.Prompts, nullptr, rec.Environment());
+        viewer.SetScheme(&shell.Scheme());
+        struct TChosen {
+            int Index;
+            QString Title;
+        };
+        // In the order of the reports' list.
+        const TChosen chosen[] = {{.Index = TdmdHTMLReporter::riResidual, .Title = "Residual Report"},
+                                  {.Index = TdmdHTMLReporter::riSummary, .Title = "Summary Report"},
+                                  {.Index = TdmdHTMLReporter::riCharts2, .Title = "Charts 2"}};
+        viewer.SetTicked(TdmdHTMLReporter::riTitlePage, false);
+        viewer.SetTicked(TdmdHTMLReporter::riCharts, false);
+        std::vector<QString> alone;
+        for (const TChosen& c : chosen) {
+            viewer.SelectReport(c.Index);
+            alone.push_back(QString::fromStdString(viewer.ExportPdf(false)));
+        }
+        const QString pdf = QString::fromStdString(viewer.ExportPdf(true));
+        const QString info = Run("pdfinfo", {pdf});
+        QVERIFY2(info.contains("842 x 595 pts"), qPrintable(info));
+        QVERIFY2(info.contains(QRegularExpression("Title: +Development: New Development")), qPrintable(info));
+        QVERIFY(Run("pdfinfo", {"-meta", pdf}).contains("owner@example.com"));
+        int page = 1;
+        for (std::size_t i = 0; i < std::size(chosen); ++i) {
+            const int pages = Pages(alone[i]);
+            QVERIFY(pages >= 1);
+            const QString first = PageText(pdf, page);
+            const qsizetype title = first.indexOf(chosen[i].Title);
+            QVERIFY2(title >= 0 && first.left(title).count('\n') < 8,
+                     qPrintable(QString("page %1 does not start %2: %3").arg(page).arg(chosen[i].Title, first)));
+            for (int p = 1; p <= pages; ++p, ++page)
+                QCOMPARE(PageText(pdf, page), PageText(alone[i], p));
+        }
+        QCOMPARE(Pages(pdf), page - 1);
+    }
+
+    // The mailed PDF holds the ticked reports on portrait pages; one that cannot be
+    // written is reported, sends nothing and leaves the file already there as it was.
+    void emailedPdfIsPortraitAndAFailedWriteKeepsTheOldFile() {
+        TShell shell;
+        shell.Load(Examples + "/TestData.qvd");
+        QTemporaryDir dir;
+        const QString chosen = dir.filePath("Appraisal.pdf");
+        {
+            TStubMail mail(0);
+            TRecorder rec;
+            shell.Prompts.Script.QueueFile(chosen.toStdString());
+            THTMLViewerFrame::BuildReportsAndEmailAsPDF(*shell.Manager, shell.Prompts, nullptr, rec.Environment());
+            QVERIFY2(shell.Prompts.Errors.empty(), shell.Prompts.Errors.empty() ? "" : shell.Prompts.Errors[0].c_str());
+            QVERIFY(Run("pdfinfo", {chosen}).contains("595 x 842 pts"));
+            const QString text = Run("pdftotext", {chosen, "-"});
+            for (const char* title : {"DISCLAIMER", "Residual Report", "Summary Report", "Charts 2"})
+                QVERIFY2(text.contains(title), title);
+            QVERIFY(!QFile::exists(chosen + ".part"));
+        }
+        {
+            QFile::remove(chosen);
+            QFile old(chosen);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("the report sent last week");
+            old.close();
+            // A folder where the pages would go first: the PDF cannot be begun.
+            QVERIFY(QDir(dir.path()).mkdir("Appraisal.pdf.part"));
+            TStubMail mail(0);
+            TRecorder rec;
+            shell.Prompts.Script.QueueFile(chosen.toStdString());
+            THTMLViewerFrame::BuildReportsAndEmailAsPDF(*shell.Manager, shell.Prompts, nullptr, rec.Environment());
+            QCOMPARE(shell.Prompts.Errors.size(), std::size_t{1});
+            QVERIFY(mail.Arguments().isEmpty());
+            QVERIFY(old.open(QIODevice::ReadOnly));
+            QCOMPARE(old.readAll(), QByteArray("the report sent last week"));
         }
     }
 

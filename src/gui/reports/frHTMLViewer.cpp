@@ -508,16 +508,32 @@ TReportOptions THTMLViewerFrame::Options() const {
 
 QString THTMLViewerFrame::SchemeDisplayName() const { return fScheme ? Q(fScheme->DisplayName()) : QString(); }
 
-std::unique_ptr<TReportTextDocument> THTMLViewerFrame::MakeDocument(const std::vector<int>& reports, bool landscape) {
+TDocumentRequest THTMLViewerFrame::DocumentRequest(const std::vector<int>& reports, bool landscape) {
     if (!fScheme) throw EQuentivaError("There is no scheme to report on");
     fHTMLReporter->SetOptions(Options());
     fHTMLReporter->SetScheme(fScheme);
-    TChartImageSource charts(*fScheme);
     TDocumentRequest request;
     request.Reports = reports;
     request.TitlePage = TitlePageTexts();
     request.Page.Landscape = landscape;
+    return request;
+}
+
+std::unique_ptr<TReportTextDocument> THTMLViewerFrame::MakeDocument(const std::vector<int>& reports, bool landscape) {
+    const TDocumentRequest request = DocumentRequest(reports, landscape);
+    TChartImageSource charts(*fScheme);
     return AssembleReportDocument(*fHTMLReporter, charts, request);
+}
+
+void THTMLViewerFrame::WriteReportsPdfFile(const std::vector<int>& reports, bool landscape, const std::string& author,
+                                           const std::string& fileName) {
+    const TDocumentRequest request = DocumentRequest(reports, landscape);
+    TChartImageSource charts(*fScheme);
+    const TPdfSettings settings{author, SchemeDisplayName().toStdString()};
+    // Made a part at a time, so that a long scheme's pages need not all be held at once.
+    WriteWhole(fileName, [&](const std::string& partial) {
+        WriteReportsPdf(*fHTMLReporter, charts, request, settings, partial);
+    });
 }
 
 void THTMLViewerFrame::ShowReport(int index) {
@@ -966,13 +982,8 @@ std::string THTMLViewerFrame::ExportPdf(bool allSelected) {
     const std::vector<int> reports =
         allSelected ? TickedReports()
                     : (fLastReportIndex == ReportRoot ? std::vector<int>{} : std::vector<int>{fLastReportIndex});
-    auto doc = MakeDocument(reports, *landscape);
     const std::string file = ExportFolder() + "Development Appraisal_" + fEnv.RandomLetters(4) + ".pdf";
-    TPageSetup page;
-    page.Landscape = *landscape;
-    WriteWhole(file, [&](const std::string& partial) {
-        WritePdf(*doc, page, TPdfSettings{OwnerEmail(fManager), SchemeDisplayName().toStdString()}, partial);
-    });
+    WriteReportsPdfFile(reports, *landscape, OwnerEmail(fManager), file);
     fEnv.Open(file);
     return file;
 }
@@ -1049,11 +1060,7 @@ void THTMLViewerFrame::BuildReportsAndEmailAsPDF(TQuenManager& manager, IQuenGui
         options.Filter = "PDF File (*.pdf)|*.pdf";
         const auto chosen = prompts.ChooseFileToSave(options);
         if (!chosen) return;  // Cancelled: nothing is sent.
-        auto doc = panel.MakeDocument(panel.TickedReports());
-        WriteWhole(*chosen, [&](const std::string& partial) {
-            WritePdf(*doc, TPageSetup{}, TPdfSettings{OwnerEmail(manager), panel.SchemeDisplayName().toStdString()},
-                     partial);
-        });
+        panel.WriteReportsPdfFile(panel.TickedReports(), false, OwnerEmail(manager), *chosen);
         TMailMessage message;
         message.Subject = "Development Appraisal";
         message.Body = "Report attached.\n";

@@ -43,6 +43,7 @@ class TQuenManager;
 class TQuenScheme;
 class TdmdHTMLReporter;
 class TReportTextDocument;
+struct TDocumentRequest;
 }  // namespace quentiva
 
 namespace quentiva::gui {
@@ -127,6 +128,10 @@ public:
 
     // The document of the given reports as laid out for the page.
     std::unique_ptr<TReportTextDocument> MakeDocument(const std::vector<int>& reports, bool landscape = false);
+    // The given reports as a PDF made a part at a time. The pages go to a temporary
+    // beside `fileName` first: on failure a file already there is left as it was.
+    void WriteReportsPdfFile(const std::vector<int>& reports, bool landscape, const std::string& author,
+                             const std::string& fileName);
 
     // "Email Reports as PDF...".
     static void BuildReportsAndEmailAsPDF(TQuenManager& manager, IQuenGuiPrompts& prompts,
@@ -172,6 +177,8 @@ private:
     void SelectLogo();
     void Guard(const std::function<void()>& work);
     TReportOptions Options() const;
+    // The request for the given reports, the reporter set to the scheme and options.
+    TDocumentRequest DocumentRequest(const std::vector<int>& reports, bool landscape);
     QString SchemeDisplayName() const;
     struct TExplained;
     TExplained& Explained();
