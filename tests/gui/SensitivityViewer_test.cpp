@@ -42,6 +42,18 @@ int PositionOf(TQuenScheme& scheme, const IQuenSensitivity* object) {
     return -1;
 }
 
+// Item 1: the first unit's build cost in 1% steps; item 2: every unit's sale values.
+void ChooseBuildCostAgainstSales(TSensitivityViewerForm& form, TQuenScheme& scheme, double salesStep, int eitherSide) {
+    form.SelectItem(0, PositionOf(scheme, &scheme.UnitManager().GetUnit(0)));
+    form.SelectField(0, "Build cost");
+    form.SetIncrement(0, 1);  // percent
+    form.SetIncludeSecondItem(true);
+    form.SelectItem(1, PositionOf(scheme, &scheme.UnitManager()));
+    form.SelectField(1, "Sale values");
+    form.SetIncrement(1, salesStep);
+    form.SetResultsEitherSide(eitherSide);
+}
+
 struct TViewer {
     TScriptedGuiPrompts Prompts;
     std::unique_ptr<TQuenScheme> Scheme;
@@ -56,17 +68,7 @@ struct TViewer {
         Form->resize(900, 650);
         Form->show();
     }
-    // Item 1: the first unit's build cost; item 2: every unit's sale values.
-    void ChooseUnitAgainstSales(int eitherSide) {
-        Form->SelectItem(0, PositionOf(*Scheme, &Scheme->UnitManager().GetUnit(0)));
-        Form->SelectField(0, "Build cost");
-        Form->SetIncrement(0, 1);  // percent
-        Form->SetIncludeSecondItem(true);
-        Form->SelectItem(1, PositionOf(*Scheme, &Scheme->UnitManager()));
-        Form->SelectField(1, "Sale values");
-        Form->SetIncrement(1, 1);
-        Form->SetResultsEitherSide(eitherSide);
-    }
+    void ChooseUnitAgainstSales(int eitherSide) { ChooseBuildCostAgainstSales(*Form, *Scheme, 1, eitherSide); }
 };
 
 QString Run(const QString& program, const QStringList& arguments) {
@@ -227,14 +229,7 @@ private Q_SLOTS:
         QVERIFY(viewer);
         viewer->show();
         TQuenScheme& scheme = shell.Scheme();
-        viewer->SelectItem(0, PositionOf(scheme, &scheme.UnitManager().GetUnit(0)));
-        viewer->SelectField(0, "Build cost");
-        viewer->SetIncrement(0, 1);  // percent
-        viewer->SetIncludeSecondItem(true);
-        viewer->SelectItem(1, PositionOf(scheme, &scheme.UnitManager()));
-        viewer->SelectField(1, "Sale values");
-        viewer->SetIncrement(1, 2);
-        viewer->SetResultsEitherSide(2);
+        ChooseBuildCostAgainstSales(*viewer, scheme, 2, 2);
         viewer->SetResultType(srt_ProfitAmount);
         bool ran = false;
         viewer->SetProgressHook([&](int, int) { ran = true; });
@@ -363,14 +358,7 @@ private Q_SLOTS:
         QVERIFY(viewer);
         viewer->show();
         TQuenScheme& scheme = shell.Scheme();
-        viewer->SelectItem(0, PositionOf(scheme, &scheme.UnitManager().GetUnit(0)));
-        viewer->SelectField(0, "Build cost");
-        viewer->SetIncrement(0, 1);  // percent
-        viewer->SetIncludeSecondItem(true);
-        viewer->SelectItem(1, PositionOf(scheme, &scheme.UnitManager()));
-        viewer->SelectField(1, "Sale values");
-        viewer->SetIncrement(1, 1);
-        viewer->SetResultsEitherSide(3);
+        ChooseBuildCostAgainstSales(*viewer, scheme, 1, 3);
 
         // Failed checks are recorded instead of stopping the program.
         std::mutex mutex;
