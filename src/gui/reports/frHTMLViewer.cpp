@@ -593,10 +593,14 @@ TExplainDialog* THTMLViewerFrame::ExplainGridAt(const QModelIndex& index) {
     std::optional<TGridFigure> figure;
     Guard([&] { figure = GridFigureAt(index); });
     if (!figure) return nullptr;
+    return OpenExplanation(figure->Key, figure->Month);
+}
+
+TExplainDialog* THTMLViewerFrame::OpenExplanation(const std::string& key, std::optional<int> month) {
     TExplainDialog* dialog = nullptr;
     Guard([&] {
-        auto made = std::make_unique<TExplainDialog>(*fScheme, figure->Key, window());
-        made->ShowMonth(figure->Month);
+        auto made = std::make_unique<TExplainDialog>(*fScheme, key, window());
+        if (month) made->ShowMonth(*month);
         dialog = made.release();
     });
     if (dialog == nullptr) return nullptr;
@@ -622,12 +626,7 @@ TExplainDialog* THTMLViewerFrame::ExplainAt(const QPoint& viewportPosition) {
     std::optional<TReportCellFigure> figure;
     Guard([&] { figure = FigureAt(viewportPosition); });
     if (!figure) return nullptr;
-    TExplainDialog* dialog = nullptr;
-    Guard([&] { dialog = new TExplainDialog(*fScheme, figure->Key, window()); });
-    if (dialog == nullptr) return nullptr;
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->show();
-    return dialog;
+    return OpenExplanation(figure->Key, std::nullopt);
 }
 
 QMenu* THTMLViewerFrame::ViewerMenu(const QPoint& viewportPosition) {

@@ -167,6 +167,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The explanation of a figure, shown at a month when given; null when it fails.
+    TExplainDialog* OpenExplanation(const std::string& key, std::optional<int> month);
     void BuildControls();
     void BuildReportTree();
     void LoadTitlePageSettings();
