@@ -1,6 +1,7 @@
 #include "ledger/QuenCashflow.h"
 
 #include <cstdio>
+#include <limits>
 #include <stdexcept>
 
 #include "components/QuenUnit.h"
@@ -39,6 +40,13 @@ const std::string& TQuenCashflowPayment::Description() const {
     return FDescription ? *FDescription : EmptyDescription;
 }
 
+const TQuenCashflowPayment& TPaymentList::at(std::size_t index) const {
+    if (index >= FCount) throw std::out_of_range("payment index " + std::to_string(index));
+    auto entry = begin();
+    for (std::size_t i = 0; i < index; ++i) ++entry;
+    return *entry;
+}
+
 // ---------------------------------------------------------------------------
 // Unit collection
 
@@ -52,11 +60,13 @@ TQuenUnitPaymentCollection& TQuenUnitPaymentCollection::operator=(TQuenUnitPayme
 
 TQuenUnitPaymentCollection::~TQuenUnitPaymentCollection() = default;
 
+TQuenUnitPaymentCollection::TOwnParts& TQuenUnitPaymentCollection::OwnParts() {
+    if (!FOwnParts) FOwnParts = std::make_unique<TOwnParts>();
+    return *FOwnParts;
+}
+
 TDescriptionPool& TQuenUnitPaymentCollection::Pool() {
-    if (!FPool) {
-        FOwnPool = std::make_unique<TDescriptionPool>();
-        FPool = FOwnPool.get();
-    }
+    if (!FPool) FPool = &OwnParts().Pool;
     return *FPool;
 }
 
@@ -66,13 +76,21 @@ TPaymentDescription TQuenUnitPaymentCollection::InternDescription(std::string_vi
 
 void TQuenUnitPaymentCollection::Append(int month, int displayIndex, TCashflowPaymentType paymentType,
                                         TPaymentSource source, const std::string* description, double amount) {
-    const std::size_t type = TypeIndex(paymentType);
-    FPayments.emplace_back(month, displayIndex, paymentType, source, description, amount);
+    TypeIndex(paymentType);
+    if (!FEntries) FEntries = &OwnParts().Entries;
+    auto& entries = *FEntries;
+    if (entries.size() >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
+        throw EQuentivaError("Too many cashflow entries in month " + std::to_string(month));
+    const auto at = static_cast<std::int32_t>(entries.size());
+    entries.emplace_back(month, displayIndex, paymentType, source, description, amount);
+    if (FCount == 0)
+        FFirst = at;
+    else
+        entries[static_cast<std::size_t>(FLast)].FNext = at;
+    FLast = at;
+    ++FCount;
     FSources |= SourceBit(source);
-    // Running sums in entry order: the same additions as walking the entries.
-    if (paymentType != cptEquityPrincipal) FTotals[cptAll] += amount;
-    if (paymentType != cptAll) FTotals[type] += amount;
-    if (FPeriod) FPeriod->FMonthTotalsKnown = false;
+    if (FPeriod) FPeriod->EntryAdded(this, paymentType);
 }
 
 const TQuenCashflowPayment& TQuenUnitPaymentCollection::AddPayment(int month, int displayIndex,
@@ -80,7 +98,7 @@ const TQuenCashflowPayment& TQuenUnitPaymentCollection::AddPayment(int month, in
                                                                    TPaymentSource source,
                                                                    std::string_view description, double amount) {
     Append(month, displayIndex, paymentType, source, Pool().Intern(description), amount);
-    return FPayments.back();
+    return (*FEntries)[static_cast<std::size_t>(FLast)];
 }
 
 const TQuenCashflowPayment& TQuenUnitPaymentCollection::AddPayment(int month, int displayIndex,
@@ -88,17 +106,70 @@ const TQuenCashflowPayment& TQuenUnitPaymentCollection::AddPayment(int month, in
                                                                    TPaymentSource source,
                                                                    TPaymentDescription description, double amount) {
     Append(month, displayIndex, paymentType, source, description.Text, amount);
-    return FPayments.back();
+    return (*FEntries)[static_cast<std::size_t>(FLast)];
+}
+
+// A type's total counts every entry of the type; cptAll counts every entry except
+// equity principal. Each is a sum from zero in entry order.
+double TQuenUnitPaymentCollection::OwnTotal(TCashflowPaymentType AType) const {
+    double total = 0;
+    if (AType == cptAll) {
+        for (const auto& p : Payments())
+            if (p.PaymentType() != cptEquityPrincipal) total += p.Amount();
+    } else {
+        for (const auto& p : Payments())
+            if (p.PaymentType() == AType) total += p.Amount();
+    }
+    return total;
+}
+
+TPaymentTypeTotals TQuenUnitPaymentCollection::OwnTotals() const {
+    TPaymentTypeTotals totals{};
+    for (const auto& p : Payments()) {
+        const TCashflowPaymentType type = p.PaymentType();
+        if (type != cptEquityPrincipal) totals[cptAll] += p.Amount();
+        if (type != cptAll) totals[static_cast<std::size_t>(type)] += p.Amount();
+    }
+    return totals;
+}
+
+double TQuenUnitPaymentCollection::AddOwnTotalsTo(TPaymentTypeTotals& totals, std::uint32_t& held) const {
+    if (FCount == 0) return 0.0;
+    if (FCount == 1) {
+        // One entry: its own total of its type is 0 + amount.
+        const TQuenCashflowPayment& p = (*FEntries)[static_cast<std::size_t>(FFirst)];
+        const TCashflowPaymentType type = p.PaymentType();
+        const double own = 0.0 + p.Amount();
+        held |= 1u << type;
+        if (type != cptAll) totals[static_cast<std::size_t>(type)] += own;
+        if (type == cptEquityPrincipal) return 0.0;
+        totals[cptAll] += own;
+        return own;
+    }
+    TPaymentTypeTotals own{};
+    std::uint32_t mine = 0;
+    for (const auto& p : Payments()) {
+        const TCashflowPaymentType type = p.PaymentType();
+        if (type != cptEquityPrincipal) own[cptAll] += p.Amount();
+        if (type != cptAll) own[static_cast<std::size_t>(type)] += p.Amount();
+        mine |= 1u << type;
+    }
+    held |= mine;
+    for (std::size_t t = 1; t < totals.size(); ++t)
+        if (mine & (1u << t)) totals[t] += own[t];
+    if ((mine & ~(1u << cptEquityPrincipal)) == 0) return 0.0;
+    totals[cptAll] += own[cptAll];
+    return own[cptAll];
 }
 
 double TQuenUnitPaymentCollection::GetTotalForMonth(TCashflowPaymentType AType) const {
-    return FTotals[TypeIndex(AType)];
+    return OwnTotal(static_cast<TCashflowPaymentType>(TypeIndex(AType)));
 }
 
 double TQuenUnitPaymentCollection::GetTotalForMonthForObject(TPaymentSource object) const {
     double total = 0;
     if (!MayHold(object)) return total;
-    for (const auto& p : FPayments)
+    for (const auto& p : Payments())
         if (p.Source() == object) total += p.Amount();
     return total;
 }
@@ -109,16 +180,19 @@ double TQuenUnitPaymentCollection::GetTotalForMonthForObject(TPaymentSource obje
     TypeIndex(AType);
     double total = 0;
     if (!MayHold(object)) return total;
-    for (const auto& p : FPayments)
+    for (const auto& p : Payments())
         if (p.Source() == object && p.PaymentType() == AType) total += p.Amount();
     return total;
 }
 
 void TQuenUnitPaymentCollection::ClearPayments() {
-    FPayments.clear();
+    // A collection made alone empties its own list; one in a period leaves its
+    // entries in the month's list, which the period empties as a whole.
+    if (FOwnParts && FEntries == &FOwnParts->Entries) FOwnParts->Entries.clear();
+    FFirst = FLast = TQuenCashflowPayment::NoNextPayment;
+    FCount = 0;
     FSources = 0;
-    FTotals.fill(0.0);
-    if (FPeriod) FPeriod->FMonthTotalsKnown = false;
+    if (FPeriod) FPeriod->ForgetMonthTotals();
 }
 
 // ---------------------------------------------------------------------------
@@ -130,10 +204,11 @@ TQuenUnitPaymentCollection& TQuenPaymentCollectionPeriod::AddUnitPaymentCollecti
     else
         FUnitCollections.emplace_back(PoolPointer());
     TQuenUnitPaymentCollection& collection = FUnitCollections[FUnitCount++];
+    collection.FEntries = &FMonthEntries;
     collection.SetSource(unit);
     collection.SetMonth(Month());
     collection.FPeriod = this;
-    FMonthTotalsKnown = false;
+    ForgetMonthTotals();
     return collection;
 }
 
@@ -156,21 +231,46 @@ const TQuenUnitPaymentCollection* TQuenPaymentCollectionPeriod::GetUnitPaymentCo
     return nullptr;
 }
 
-const TPaymentTypeTotals& TQuenPaymentCollectionPeriod::MonthTotals() const {
-    if (!FMonthTotalsKnown) {
-        // Each type's own total first, then each unit's in unit order.
-        FMonthTotals = OwnTotals();
-        for (std::size_t i = 0; i < FUnitCount; ++i) {
-            const TPaymentTypeTotals& unit = FUnitCollections[i].OwnTotals();
-            for (std::size_t t = 0; t < FMonthTotals.size(); ++t) FMonthTotals[t] += unit[t];
-        }
-        FMonthTotalsKnown = true;
+void TQuenPaymentCollectionPeriod::EntryAdded(const TQuenUnitPaymentCollection* collection,
+                                              TCashflowPaymentType type) noexcept {
+    if (collection != this || !FUnitPartKnown) {
+        ForgetMonthTotals();
+        return;
     }
+    FStaleTypes |= TypeBit(type);
+    if (type != cptEquityPrincipal) FStaleTypes |= TypeBit(cptAll);
+}
+
+const TPaymentTypeTotals& TQuenPaymentCollectionPeriod::MonthTotals(std::uint32_t wanted) const {
+    if ((FStaleTypes & wanted) == 0) return FMonthTotals;
+    if (FUnitPartKnown && (FStaleTypes & FUnitTypes & ~TypeBit(cptAll)) == 0) {
+        // Only own entries changed, of types no unit holds besides cptAll: such a type's
+        // total is the own total alone, and cptAll adds the units' parts as the last
+        // pass found them, in the same order.
+        const TPaymentTypeTotals own = OwnTotals();
+        for (std::size_t t = 1; t < own.size(); ++t)
+            if (FStaleTypes & TypeBit(t)) FMonthTotals[t] = own[t];
+        if (FStaleTypes & TypeBit(cptAll)) {
+            double all = own[cptAll];
+            for (const double unit : FUnitAll) all += unit;
+            FMonthTotals[cptAll] = all;
+        }
+        FStaleTypes = 0;
+        return FMonthTotals;
+    }
+    // Each type's own total first, then each unit's in unit order.
+    FMonthTotals = OwnTotals();
+    FUnitTypes = 0;
+    FUnitAll.resize(FUnitCount);
+    for (std::size_t i = 0; i < FUnitCount; ++i) FUnitAll[i] = FUnitCollections[i].AddOwnTotalsTo(FMonthTotals, FUnitTypes);
+    FUnitPartKnown = true;
+    FStaleTypes = 0;
     return FMonthTotals;
 }
 
 double TQuenPaymentCollectionPeriod::GetTotalForMonth(TCashflowPaymentType AType) const {
-    return MonthTotals()[TypeIndex(AType)];
+    const std::size_t type = TypeIndex(AType);
+    return MonthTotals(TypeBit(type))[type];
 }
 
 double TQuenPaymentCollectionPeriod::GetTotalForMonthForObject(TPaymentSource object) const {
@@ -204,10 +304,14 @@ double TMonthExpenditure::TotalOf(TCashflowPaymentType type) const {
     }
 }
 
-TPaymentTypeTotals TQuenPaymentCollectionPeriod::GetTotalsForMonth() const { return MonthTotals(); }
+TPaymentTypeTotals TQuenPaymentCollectionPeriod::GetTotalsForMonth() const { return MonthTotals(AllTypes); }
 
 TMonthExpenditure TQuenPaymentCollectionPeriod::GetExpenditure() const {
-    return TMonthExpenditure::Of(GetTotalsForMonth());
+    constexpr std::uint32_t expenditure = TypeBit(cptInitialPurchase) | TypeBit(cptBuild) |
+                                          TypeBit(cptAdditionalBuildCosts) | TypeBit(cptSiteCosts) |
+                                          TypeBit(cptSaleCosts) | TypeBit(cptBuildAndAdditionalCosts) |
+                                          TypeBit(cptMiscCosts);
+    return TMonthExpenditure::Of(MonthTotals(expenditure));
 }
 
 TMonthExpenditure TMonthExpenditure::Of(const TPaymentTypeTotals& t) {
@@ -233,8 +337,10 @@ double TQuenPaymentCollectionPeriod::GetAllExpenditureExcludingSitePurchase() co
 
 std::pair<double, double> TQuenPaymentCollectionPeriod::GetTotalsForMonth(TCashflowPaymentType first,
                                                                          TCashflowPaymentType second) const {
-    const TPaymentTypeTotals& totals = MonthTotals();
-    return {totals[TypeIndex(first)], totals[TypeIndex(second)]};
+    const std::size_t a = TypeIndex(first);
+    const std::size_t b = TypeIndex(second);
+    const TPaymentTypeTotals& totals = MonthTotals(TypeBit(a) | TypeBit(b));
+    return {totals[a], totals[b]};
 }
 
 TQuenPaymentCollectionPeriod::TPreSaleRent TQuenPaymentCollectionPeriod::GetPreSaleRentForMonth() const {
@@ -285,6 +391,7 @@ double TQuenPaymentCollectionPeriod::GetPreSaleRentNotSetToRepayLoansForMonth() 
 
 void TQuenPaymentCollectionPeriod::ClearPayments() {
     TQuenUnitPaymentCollection::ClearPayments();
+    FMonthEntries.clear();
     FLoanPaymentManager.ClearPayments();
     FLastMonth = false;
     FTotalLoanBalance = 0;

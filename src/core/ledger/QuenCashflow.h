@@ -3,13 +3,16 @@
 // by month and, within a month, by unit, with the month's loan ledger and balances.
 // Money going out is negative, money coming in positive.
 //
-// Every month's totals by payment type are kept as running sums, added in the order
-// the entries are added, so each equals the walk over the month's entries in list
-// order. Period objects, entry storage and description texts are kept for reuse by
-// the next calculation, so a rebuild allocates next to nothing.
+// Every total is the walk over the entries in the order they were added, so it is
+// the same figure however often it is read. A month keeps all its entries, its own
+// and its units', in one list in the order they were added: a large scheme's passes
+// over a month then read memory in order. Period objects, entry storage and
+// description texts are kept for reuse by the next calculation, so a rebuild
+// allocates next to nothing.
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -89,6 +92,61 @@ private:
     int FDisplayIndex;
     int FMonth;
     TCashflowPaymentType FPaymentType;
+    // The position of the next entry of the same collection in the month's list
+    // (NoNextPayment for the last); it sits in what would otherwise be padding.
+    std::int32_t FNext = NoNextPayment;
+    static constexpr std::int32_t NoNextPayment = -1;
+
+    friend class TQuenUnitPaymentCollection;
+    friend class TPaymentList;
+};
+
+// The entries of one collection in the order they were added: a view into the month's
+// list, valid until the next entry is added to the month.
+class TPaymentList {
+public:
+    class iterator {
+    public:
+        using value_type = TQuenCashflowPayment;
+        using difference_type = std::ptrdiff_t;
+        using reference = const TQuenCashflowPayment&;
+        using pointer = const TQuenCashflowPayment*;
+        using iterator_category = std::forward_iterator_tag;
+        iterator() = default;
+        reference operator*() const { return (*FEntries)[static_cast<std::size_t>(FAt)]; }
+        pointer operator->() const { return &**this; }
+        iterator& operator++() {
+            FAt = (**this).FNext;
+            return *this;
+        }
+        iterator operator++(int) {
+            iterator before = *this;
+            ++*this;
+            return before;
+        }
+        bool operator==(const iterator& other) const { return FAt == other.FAt; }
+
+    private:
+        friend class TPaymentList;
+        iterator(const std::vector<TQuenCashflowPayment>* entries, std::int32_t at) : FEntries(entries), FAt(at) {}
+        const std::vector<TQuenCashflowPayment>* FEntries = nullptr;
+        std::int32_t FAt = TQuenCashflowPayment::NoNextPayment;
+    };
+
+    TPaymentList(const std::vector<TQuenCashflowPayment>* entries, std::int32_t first, std::size_t count)
+        : FEntries(entries), FFirst(first), FCount(count) {}
+    iterator begin() const { return {FEntries, FFirst}; }
+    iterator end() const { return {FEntries, TQuenCashflowPayment::NoNextPayment}; }
+    std::size_t size() const { return FCount; }
+    bool empty() const { return FCount == 0; }
+    // The entry at the position, counted from the first; raises std::out_of_range past the last.
+    const TQuenCashflowPayment& at(std::size_t index) const;
+    const TQuenCashflowPayment& operator[](std::size_t index) const { return at(index); }
+
+private:
+    const std::vector<TQuenCashflowPayment>* FEntries;
+    std::int32_t FFirst;
+    std::size_t FCount;
 };
 
 class TQuenPaymentCollectionBase {
@@ -112,6 +170,8 @@ public:
     TQuenUnitPaymentCollection(const TQuenUnitPaymentCollection&) = delete;
     TQuenUnitPaymentCollection& operator=(const TQuenUnitPaymentCollection&) = delete;
     // Movable, so that a period can keep its unit collections side by side.
+    // A collection made alone keeps its own list of entries; one made by a period
+    // keeps its entries in the period's list.
     TQuenUnitPaymentCollection(TQuenUnitPaymentCollection&&) noexcept;
     TQuenUnitPaymentCollection& operator=(TQuenUnitPaymentCollection&&) noexcept;
     ~TQuenUnitPaymentCollection() override;
@@ -120,7 +180,7 @@ public:
     void SetSource(const TQuenUnit* unit) { FSource = unit; }
 
     // Creates an entry and appends it. The reference stays valid until the next
-    // entry is added to this collection.
+    // entry is added to this collection's month.
     const TQuenCashflowPayment& AddPayment(int month, int displayIndex, TCashflowPaymentType paymentType,
                                            TPaymentSource source, std::string_view description, double amount);
     const TQuenCashflowPayment& AddPayment(int month, int displayIndex, TCashflowPaymentType paymentType,
@@ -128,9 +188,10 @@ public:
     // Places a text in this collection's pool, for repeated use with AddPayment.
     TPaymentDescription InternDescription(std::string_view text);
 
-    std::size_t NumberOfPayments() const { return FPayments.size(); }
-    const TQuenCashflowPayment& GetPayment(std::size_t index) const { return FPayments.at(index); }
-    const std::vector<TQuenCashflowPayment>& Payments() const { return FPayments; }
+    std::size_t NumberOfPayments() const { return FCount; }
+    // Raises std::out_of_range for an index past the last entry.
+    const TQuenCashflowPayment& GetPayment(std::size_t index) const { return Payments().at(index); }
+    TPaymentList Payments() const { return {FEntries, FFirst, FCount}; }
 
     // Entries of the type; cptAll: every entry except equity principal.
     double GetTotalForMonth(TCashflowPaymentType AType) const override;
@@ -140,9 +201,9 @@ public:
     virtual double GetTotalForMonthForObject(TPaymentSource object, TCashflowPaymentType AType) const;
 
     // This collection's own entries only, whatever the class (no virtual call).
-    double OwnTotal(TCashflowPaymentType AType) const { return FTotals[static_cast<std::size_t>(AType)]; }
+    double OwnTotal(TCashflowPaymentType AType) const;
     // All of this collection's own totals, indexed by payment type.
-    const TPaymentTypeTotals& OwnTotals() const { return FTotals; }
+    TPaymentTypeTotals OwnTotals() const;
 
     // Frees every entry.
     virtual void ClearPayments();
@@ -154,9 +215,20 @@ protected:
 private:
     void Append(int month, int displayIndex, TCashflowPaymentType paymentType, TPaymentSource source,
                 const std::string* description, double amount);
+    // Adds this collection's own totals to `totals`, type by type; types it holds no
+    // entry of are left alone (adding +0 would change no sum). Marks the types it
+    // holds in `held` and returns what it added to the cptAll total (+0 for nothing).
+    double AddOwnTotalsTo(TPaymentTypeTotals& totals, std::uint32_t& held) const;
+    // What a collection made alone owns itself; made when first needed.
+    struct TOwnParts {
+        TDescriptionPool Pool;
+        std::vector<TQuenCashflowPayment> Entries;
+    };
+    TOwnParts& OwnParts();
 
     // A month holds one of these per unit, tens of thousands in a large scheme: only
-    // what every collection needs is kept here (the loan ledger is the period's).
+    // what every collection needs is kept here (the loan ledger is the period's and
+    // the entries sit in the month's list).
     // Whether an entry of the source may be here: one bit per source, by its address.
     static std::uint64_t SourceBit(TPaymentSource source) noexcept {
         const auto address = reinterpret_cast<std::uintptr_t>(source);
@@ -164,16 +236,20 @@ private:
     }
     bool MayHold(TPaymentSource source) const noexcept { return (FSources & SourceBit(source)) != 0; }
 
-    std::vector<TQuenCashflowPayment> FPayments;
+    // The list the entries sit in (the month's, or this collection's own), and where
+    // in it this collection's first and last entries are.
+    std::vector<TQuenCashflowPayment>* FEntries = nullptr;
+    std::int32_t FFirst = TQuenCashflowPayment::NoNextPayment;
+    std::int32_t FLast = TQuenCashflowPayment::NoNextPayment;
+    std::uint32_t FCount = 0;
     // The bits of the entries' sources: a total for one object passes over the many
     // collections that hold none of its entries without reading their entries.
     std::uint64_t FSources = 0;
-    TPaymentTypeTotals FTotals{};
     const TQuenUnit* FSource = nullptr;
     // The period whose month totals include this collection's, told of every change.
     TQuenPaymentCollectionPeriod* FPeriod = nullptr;
     TDescriptionPool* FPool = nullptr;
-    std::unique_ptr<TDescriptionPool> FOwnPool;
+    std::unique_ptr<TOwnParts> FOwnParts;
 
     friend class TQuenPaymentCollectionPeriod;
 };
@@ -198,9 +274,13 @@ struct TMonthExpenditure {
 // All entries of one month: its own (scheme-wide) entries and one collection per unit.
 class TQuenPaymentCollectionPeriod : public TQuenUnitPaymentCollection {
 public:
-    TQuenPaymentCollectionPeriod() { FPeriod = this; }
+    TQuenPaymentCollectionPeriod() {
+        FPeriod = this;
+        FEntries = &FMonthEntries;
+    }
     explicit TQuenPaymentCollectionPeriod(TDescriptionPool* pool) : TQuenUnitPaymentCollection(pool) {
         FPeriod = this;
+        FEntries = &FMonthEntries;
     }
     // Its collections point back at it, so it stays where it was made.
     TQuenPaymentCollectionPeriod(TQuenPaymentCollectionPeriod&&) = delete;
@@ -262,9 +342,20 @@ public:
 private:
     friend class TQuenUnitPaymentCollection;
     std::size_t CheckedIndex(int index) const;
-    // The month's totals of every type, worked out once after the last change.
-    const TPaymentTypeTotals& MonthTotals() const;
 
+    static constexpr std::uint32_t TypeBit(std::size_t type) { return std::uint32_t{1} << type; }
+    static constexpr std::uint32_t AllTypes = (std::uint32_t{1} << CashflowPaymentTypeCount) - 1;
+    // The month's totals with at least the `wanted` types (bits by type) up to date.
+    const TPaymentTypeTotals& MonthTotals(std::uint32_t wanted) const;
+    // Told of every entry added to the month: the period's own or one of its units'.
+    void EntryAdded(const TQuenUnitPaymentCollection* collection, TCashflowPaymentType type) noexcept;
+    void ForgetMonthTotals() noexcept {
+        FStaleTypes = AllTypes;
+        FUnitPartKnown = false;
+    }
+
+    // Every entry of the month, its own and its units', in the order they were added.
+    std::vector<TQuenCashflowPayment> FMonthEntries;
     // The first FUnitCount collections are the month's; the rest are kept from an
     // earlier calculation for reuse and are emptied when taken again. They sit side
     // by side rather than one heap object each: a month's passes over tens of
@@ -276,9 +367,17 @@ private:
     TQuenLoanPaymentManager FLoanPaymentManager;
     double FTotalEquityBalance = 0;
     // The funding, the figures and the reports ask for the month's totals many times
-    // over once the entries are in place: each pass over the units is made once.
+    // over once the entries are in place: each is worked out once after its last
+    // change. The funding adds only entries of the period's own, after the units'
+    // are in place, so a change of the own entries alone is worked out again from
+    // them and from what the last pass over the units found, without a new pass.
     mutable TPaymentTypeTotals FMonthTotals{};
-    mutable bool FMonthTotalsKnown = false;
+    mutable std::uint32_t FStaleTypes = AllTypes;
+    // From the last pass over the units (while FUnitPartKnown): the types they hold,
+    // and what each added to the month's cptAll total, in unit order.
+    mutable bool FUnitPartKnown = false;
+    mutable std::uint32_t FUnitTypes = 0;
+    mutable std::vector<double> FUnitAll;
 };
 
 class TQuenCashflow {

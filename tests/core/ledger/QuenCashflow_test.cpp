@@ -303,6 +303,14 @@ TEST(QuenCashflowLedger, MonthTotalsFollowEveryChangeMadeAfterTheyWereRead) {
          .Make = [](auto& p, auto&) { p.AddPayment(5, 0, cptSaleProceeds, &p, "s", 4); },
          .Build = -111,
          .All = -111 + 50 + 4},
+        {.Change = "entry on the period of a type the units hold",
+         .Make = [](auto& p, auto&) { p.AddPayment(5, 0, cptBuild, &p, "b", -7); },
+         .Build = -111 - 7,
+         .All = -111 + 50 - 7},
+        {.Change = "equity drawn on the period (not in the month's cash)",
+         .Make = [](auto& p, auto&) { p.AddPayment(5, 0, cptEquityPrincipal, &p, "e", 9); },
+         .Build = -111,
+         .All = -111 + 50},
         {.Change = "one more unit collection",
          .Make = [](auto& p, const auto& u) { p.AddUnitPaymentCollection(&u).AddPayment(5, 0, cptBuild, &u, "n", -2); },
          .Build = -111 - 2,
@@ -337,6 +345,24 @@ TEST(QuenCashflowLedger, MonthTotalsFollowEveryChangeMadeAfterTheyWereRead) {
         EXPECT_EQ(period.GetTotalForMonth(cptAll), c.All) << c.Change;
         EXPECT_EQ(period.GetExpenditure().Build, c.Build) << c.Change;
     }
+}
+
+// The month's cash total adds the period's own entries first, then each unit's: that
+// order holds when only the period's own entries change after a reading (as the
+// funding's do). With own 0.5 + 0.5 = 1 first, 1 + 1e16 rounds back to 1e16 and the
+// month comes to 0; adding the own part last would give 1.
+TEST(QuenCashflowLedger, MonthCashTotalKeepsItsOrderWhenOnlyOwnEntriesChange) {
+    TQuenUnit first, second;
+    TQuenPaymentCollectionPeriod period;
+    period.SetMonth(3);
+    period.AddPayment(3, 0, cptSaleProceeds, &period, "sale", 0.5);
+    period.AddUnitPaymentCollection(&first).AddPayment(3, 0, cptBuild, &first, "first", 1e16);
+    period.AddUnitPaymentCollection(&second).AddPayment(3, 0, cptBuild, &second, "second", -1e16);
+    ASSERT_EQ(period.GetTotalForMonth(cptAll), 0.0);  // (0.5 + 1e16) - 1e16
+    period.AddPayment(3, 0, cptDebtInterest, &period, "interest", 0.5);
+    EXPECT_EQ(period.GetTotalForMonth(cptAll), 0.0);
+    EXPECT_EQ(period.GetTotalForMonth(cptDebtInterest), 0.5);
+    EXPECT_EQ(period.GetTotalsForMonth()[cptSaleProceeds], 0.5);
 }
 
 // A period keeps its unit collections side by side, so adding more moves the earlier
