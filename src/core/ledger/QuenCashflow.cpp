@@ -1,5 +1,6 @@
 #include "ledger/QuenCashflow.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <limits>
 #include <stdexcept>
@@ -291,6 +292,43 @@ double TQuenPaymentCollectionPeriod::GetTotalForMonthForObject(TPaymentSource ob
     return total;
 }
 
+void TQuenPaymentCollectionPeriod::GetTotalsForMonthForObjects(std::span<const TPaymentSource> objects,
+                                                               std::span<double> totals) const {
+    if (totals.size() != objects.size()) throw std::invalid_argument("one total per object");
+    const auto indexOf = [&](TPaymentSource source) -> std::size_t {
+        for (std::size_t k = 0; k < objects.size(); ++k)
+            if (objects[k] == source) return k;
+        return objects.size();
+    };
+    std::uint64_t bits = 0;
+    for (TPaymentSource object : objects) bits |= SourceBit(object);
+    // The month's own entries first, each object's from zero.
+    std::fill(totals.begin(), totals.end(), 0.0);
+    for (const auto& p : Payments())
+        if (const std::size_t k = indexOf(p.Source()); k < objects.size()) totals[k] += p.Amount();
+    // Then each unit's part of each object, summed from zero in entry order and added
+    // in unit order; a unit without entries of the object adds nothing.
+    std::vector<double> unit(objects.size(), 0.0);
+    std::vector<std::size_t> held;
+    for (std::size_t i = 0; i < FUnitCount; ++i) {
+        const TQuenUnitPaymentCollection& c = FUnitCollections[i];
+        if ((c.FSources & bits) == 0) continue;
+        for (const auto& p : c.Payments()) {
+            const std::size_t k = indexOf(p.Source());
+            if (k == objects.size()) continue;
+            if (std::find(held.begin(), held.end(), k) == held.end()) held.push_back(k);
+            unit[k] += p.Amount();
+        }
+        for (std::size_t k : held) {
+            totals[k] += unit[k];
+            unit[k] = 0.0;
+        }
+        held.clear();
+    }
+    // An object named twice has one total.
+    for (std::size_t k = 0; k < objects.size(); ++k) totals[k] = totals[indexOf(objects[k])];
+}
+
 double TMonthExpenditure::TotalOf(TCashflowPaymentType type) const {
     switch (type) {
         case cptInitialPurchase: return InitialPurchase;
@@ -526,6 +564,16 @@ double TQuenCashflow::GetTotalForObject(TPaymentSource object) const {
     double total = 0;
     for (const auto& p : FPeriods) total += p->GetTotalForMonthForObject(object);
     return total;
+}
+
+std::vector<double> TQuenCashflow::GetTotalsForObjects(std::span<const TPaymentSource> objects) const {
+    std::vector<double> totals(objects.size(), 0.0);
+    std::vector<double> month(objects.size());
+    for (const auto& p : FPeriods) {
+        p->GetTotalsForMonthForObjects(objects, month);
+        for (std::size_t k = 0; k < totals.size(); ++k) totals[k] += month[k];
+    }
+    return totals;
 }
 
 double TQuenCashflow::GetTotalBuildCosts() const { return GetTotalForPaymentType(cptBuild); }

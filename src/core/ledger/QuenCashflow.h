@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <iterator>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -317,6 +318,9 @@ public:
     double GetTotalForMonth(TCashflowPaymentType AType) const override;
     double GetTotalForMonthForObject(TPaymentSource object) const override;
     double GetTotalForMonthForObject(TPaymentSource object, TCashflowPaymentType AType) const override;
+    // GetTotalForMonthForObject of each object into `totals` (as long as `objects`),
+    // in one pass over the units (the same additions).
+    void GetTotalsForMonthForObjects(std::span<const TPaymentSource> objects, std::span<double> totals) const;
 
     // Site purchase, build, additional build, site, sale, build-and-additional and
     // miscellaneous costs (negative); what the loans and equity fund.
@@ -419,6 +423,8 @@ public:
     double GetTotalForPaymentType(TCashflowPaymentType type) const;
     double GetTotalForPaymentTypeForObject(TCashflowPaymentType type, TPaymentSource object) const;
     double GetTotalForObject(TPaymentSource object) const;
+    // GetTotalForObject of each object, in one pass over the months (the same additions).
+    std::vector<double> GetTotalsForObjects(std::span<const TPaymentSource> objects) const;
     double GetTotalBuildCosts() const;
     double GetTotalFinanceCosts() const;
     double GetTotalCostForBasis(TBasisType basis) const;

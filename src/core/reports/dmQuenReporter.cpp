@@ -428,6 +428,11 @@ void TdmdQuenReporter::BuildCostGroup(const TQuenCostGroup& ACostGroup) {
     const TQuenCashflow& ledger = CheckedScheme().Cashflow();
     auto& t = cdCostGroup;
     Recreate(t);
+    // Every cost's total in one pass over the ledger: a large scheme's months hold
+    // tens of thousands of unit collections.
+    std::vector<TPaymentSource> costs;
+    for (int i = 0; i < ACostGroup.NumberOfCosts(); ++i) costs.push_back(ACostGroup.GetCost(i));
+    const std::vector<double> totals = ledger.GetTotalsForObjects(costs);
     double runningSum = 0;
     for (int i = 0; i < ACostGroup.NumberOfCosts(); ++i) {
         const TQuenCost* cost = ACostGroup.GetCost(i);
@@ -435,7 +440,7 @@ void TdmdQuenReporter::BuildCostGroup(const TQuenCostGroup& ACostGroup) {
         SetText(t, "CostName", cost->CostName());
         SetFloat(t, "FeeAmount", cost->IsFixedAmount() ? std::fabs(cost->Amount()) : cost->Amount() * 100);
         SetText(t, "Basis", BasisToText(cost->Basis()));
-        const double total = -ledger.GetTotalForObject(cost);
+        const double total = -totals[static_cast<std::size_t>(i)];
         SetFloat(t, "TotalCost", total);
         // Costs that produced no cashflow are left out.
         if (!(std::fabs(total) > 0)) {

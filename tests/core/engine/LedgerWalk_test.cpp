@@ -321,6 +321,16 @@ void CheckLedgerTotals(const TQuenScheme& scheme, const TSourceList& sources, TM
     for (TPaymentSource object : sources.Objects)
         out.Check("total of " + sources.LabelOf(object), cashflow.GetTotalForObject(object),
                   WalkLedger(cashflow, [&](const auto& period) { return WalkMonthForObject(period, object, cptAll); }));
+    // All objects at once, and the list backwards with its first object named twice.
+    std::vector<TPaymentSource> backwards(sources.Objects.rbegin(), sources.Objects.rend());
+    if (!backwards.empty()) backwards.push_back(backwards.front());
+    for (const std::vector<TPaymentSource>& objects : {sources.Objects, backwards}) {
+        const std::vector<double> atOnce = cashflow.GetTotalsForObjects(objects);
+        for (std::size_t k = 0; k < objects.size(); ++k)
+            out.Check("total at once of " + sources.LabelOf(objects[k]), atOnce.at(k),
+                      WalkLedger(cashflow,
+                                 [&](const auto& period) { return WalkMonthForObject(period, objects[k], cptAll); }));
+    }
     out.Check("build costs", cashflow.GetTotalBuildCosts(), total(cptBuild));
     out.Check("finance costs", cashflow.GetTotalFinanceCosts(), total(cptDebtInterest) + total(cptEquityInterest));
     for (TBasisType basis : {btBuildCosts, btSaleCosts, btSiteCosts, btManualGlobal, btManualPerUnit, btPreSaleRent,
