@@ -456,23 +456,44 @@ TPaymentDescription TQuenCashflow::ComposedDescription(std::size_t position, std
     if (FComposedGeneration != FPool->Generation()) {
         // The remembered texts went with the pool.
         FComposed.clear();
+        FComposedChars.clear();
+        FComposedLiveChars = 0;
         FComposedGeneration = FPool->Generation();
     }
-    if (position < FComposed.size()) {
-        if (const std::string* kept = FComposed[position]) {
-            const std::string_view text = *kept;
-            if (text.size() == first.size() + second.size() + third.size() && text.starts_with(first) &&
-                text.substr(first.size(), second.size()) == second && text.ends_with(third))
-                return {kept};
-        }
-    } else {
-        FComposed.resize(position + 1, nullptr);
+    if (position >= FComposed.size()) FComposed.resize(position + 1);
+    TComposedText& kept = FComposed[position];
+    const std::size_t size = first.size() + second.size() + third.size();
+    if (kept.Text && kept.Size == size) {
+        const std::string_view text(FComposedChars.data() + kept.Offset, kept.Size);
+        if (text.starts_with(first) && text.substr(first.size(), second.size()) == second && text.ends_with(third))
+            return {kept.Text};
     }
     std::string text;
-    text.reserve(first.size() + second.size() + third.size());
+    text.reserve(size);
     text.append(first).append(second).append(third);
-    FComposed[position] = FPool->Intern(text);
-    return {FComposed[position]};
+    FComposedLiveChars -= kept.Size;
+    // A text no longer than the one it replaces takes its place in the copies.
+    if (!kept.Text || size > kept.Size) kept.Offset = FComposedChars.size();
+    if (kept.Offset == FComposedChars.size())
+        FComposedChars.append(text);
+    else
+        FComposedChars.replace(kept.Offset, size, text);
+    kept.Size = size;
+    kept.Text = FPool->Intern(text);
+    FComposedLiveChars += size;
+    // Texts that keep changing leave their old copies behind: gather the live ones.
+    if (FComposedChars.size() > 2 * FComposedLiveChars + 65536) {
+        std::string live;
+        live.reserve(FComposedLiveChars);
+        for (TComposedText& c : FComposed) {
+            if (!c.Text) continue;
+            const std::size_t offset = live.size();
+            live.append(FComposedChars, c.Offset, c.Size);
+            c.Offset = offset;
+        }
+        FComposedChars.swap(live);
+    }
+    return {kept.Text};
 }
 
 void TQuenCashflow::InitialisePaymentCollections(int StartMonth, int EndMonth) {

@@ -440,8 +440,17 @@ private:
     const TQuenPaymentCollectionPeriod* PeriodAt(int month) const;
 
     std::unique_ptr<TDescriptionPool> FPool;
-    // ComposedDescription's texts by position, for the pool generation they were placed in.
-    std::vector<const std::string*> FComposed;
+    // ComposedDescription's texts by position, for the pool generation they were placed
+    // in. A copy of each sits in FComposedChars, back to back in position order, so that
+    // a build reads them in order rather than from all over the pool.
+    struct TComposedText {
+        const std::string* Text = nullptr;
+        std::size_t Offset = 0;
+        std::size_t Size = 0;
+    };
+    std::vector<TComposedText> FComposed;
+    std::string FComposedChars;
+    std::size_t FComposedLiveChars = 0;
     std::uint64_t FComposedGeneration = 0;
     std::vector<std::unique_ptr<TQuenPaymentCollectionPeriod>> FPeriods;
     std::vector<std::unique_ptr<TQuenPaymentCollectionPeriod>> FSparePeriods;

@@ -285,6 +285,33 @@ TEST(QuenCashflowLedger, DescriptionsAreKeptAndShared) {
     EXPECT_EQ(c.Description(), "");
 }
 
+// A composed text is the pool's text for its parts: kept while the parts read the
+// same, composed again when they change, however often and to whatever length.
+TEST(QuenCashflowLedger, ComposedTextsFollowTheirPartsAtEveryPosition) {
+    TQuenCashflow cashflow;
+    const auto unit = [](int i) { return "Unit " + std::to_string(i); };
+    std::vector<const std::string*> first;
+    for (int i = 0; i < 50; ++i) first.push_back(cashflow.ComposedDescription(i, unit(i), " Build").Text);
+    for (int i = 0; i < 50; ++i) {
+        const auto again = cashflow.ComposedDescription(i, unit(i), " Build");
+        EXPECT_EQ(again.Text, first[i]) << i;
+        EXPECT_EQ(*again.Text, unit(i) + " Build");
+    }
+    // Position 7 changes back and forth between a short and a long name many times over,
+    // so that the copies of the texts are gathered up several times on the way.
+    for (int round = 0; round < 20000; ++round) {
+        const std::string name = round % 2 ? "U" : std::string(40, 'L') + std::to_string(round);
+        ASSERT_EQ(*cashflow.ComposedDescription(7, name, ": ", "Fees").Text, name + ": Fees") << round;
+        ASSERT_EQ(*cashflow.ComposedDescription(8, unit(8), " Build").Text, "Unit 8 Build") << round;
+    }
+    for (int i = 0; i < 50; ++i) {
+        if (i == 7) continue;
+        EXPECT_EQ(*cashflow.ComposedDescription(i, unit(i), " Build").Text, unit(i) + " Build") << i;
+    }
+    // Same length, other letters.
+    EXPECT_EQ(*cashflow.ComposedDescription(3, "Unit X", " Build").Text, "Unit X Build");
+}
+
 // A period remembers its month totals once read: every later change to it or to one
 // of its unit collections must show in the next reading.
 TEST(QuenCashflowLedger, MonthTotalsFollowEveryChangeMadeAfterTheyWereRead) {
