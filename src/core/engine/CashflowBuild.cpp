@@ -226,8 +226,8 @@ public:
         : FScheme(scheme), FCashflow(scheme.Cashflow()), FMonths(months), FInflation(FMonths) {}
 
     void Run();
-    // The units' GetTotalNetValue, when this builder's plans read it.
-    std::optional<double> NetValue() const { return FNetValue; }
+    // The units' GetTotalNetValue and GetTotalGrossValue, when this builder's plans read them.
+    std::optional<TUnitValueTotals> UnitValues() const { return FUnitValues; }
 
 private:
     // Reads the units, costs and loans: the unit plans and the funding's loan order.
@@ -290,7 +290,7 @@ private:
     std::size_t FTextPosition = 0;
     std::optional<TMonthlyFunding> FFunding;
     std::optional<TSchemeMonths> FSchemeMonths;  // this build's, once asked for
-    std::optional<double> FNetValue;
+    std::optional<TUnitValueTotals> FUnitValues;
     // The plans hold texts of the ledger's pool: they are made again once it was emptied.
     bool FPlanned = false;
     std::uint64_t FPlannedGeneration = 0;
@@ -365,8 +365,8 @@ void TCashflowBuilder::PlanUnits() {
 
     // The texts are composed in the same order every build, so each keeps its position.
     std::size_t textPosition = 0;
-    // The units' net values added in unit order, as GetTotalNetValue adds them.
-    double netValue = 0;
+    // The units' values added in unit order, as GetTotalNetValue and GetTotalGrossValue add them.
+    TUnitValueTotals values;
     for (int i = 0; i < units.NumberOfUnits(); ++i) {
         const TQuenUnit& unit = units.GetUnit(i);
         TUnitPlan plan{};
@@ -386,8 +386,11 @@ void TCashflowBuilder::PlanUnits() {
         plan.RepayLoansFromRent = unit.RepayLoansFromPreSaleRent();
         plan.Capitalised = unit.CapitalisedValuation();
         plan.AnnualRent = unit.UnitSalesManager().TotalERV();
-        const double unitNet = unit.GetNetValue();
-        netValue += unitNet;
+        // GetNetValue from the gross value read once.
+        const double unitGross = unit.GetGrossValue();
+        const double unitNet = unitGross / (1 + unit.PurchasersCostsForValuation());
+        values.Gross += unitGross;
+        values.Net += unitNet;
         plan.MonthlySale = plan.SalesDuration > 0 ? unitNet / static_cast<double>(plan.SalesDuration) : 0.0;
 
         plan.FirstWeightedMonth = std::max<std::int64_t>(plan.BuildStart, 1);
@@ -410,7 +413,7 @@ void TCashflowBuilder::PlanUnits() {
         FUnits.push_back(plan);
     }
     FPlannedTexts = textPosition;
-    FNetValue = netValue;
+    FUnitValues = values;
 }
 
 void TCashflowBuilder::MonthlyPass() {
@@ -781,14 +784,14 @@ void TCashflowBuilder::Fund() {
     }
 }
 
-void TQuenScheme::BuildCashflow() { BuildCashflowReadingNetValue(); }
+void TQuenScheme::BuildCashflow() { BuildCashflowReadingUnitValues(); }
 
-std::optional<double> TQuenScheme::BuildCashflowReadingNetValue() {
+std::optional<TUnitValueTotals> TQuenScheme::BuildCashflowReadingUnitValues() {
     ++CashflowBuildsOnThisThread;
     const int months = CheckCanBuild(*this);
     TCashflowBuilder builder(*this, months);
     builder.Run();
-    return builder.NetValue();
+    return builder.UnitValues();
 }
 
 TRepeatedCashflowBuild::TRepeatedCashflowBuild(TQuenScheme& scheme) : FScheme(scheme) {}
@@ -815,15 +818,16 @@ void TQuenScheme::UpdateCalculation() {
     // The cashflow has no month to hold such a purchase, so the site is never paid for.
     const int months = TotalNumberOfMonths();
     if (PurchaseMonth() > months) FstrlCashflowWarnings.push_back(SitePurchaseAfterEndWarning(PurchaseMonth(), months));
-    const std::optional<double> built = BuildCashflowReadingNetValue();
-    // Nothing below changes the units, so their net value stays what the build read.
-    const double netValue = built ? *built : FUnitManager->GetTotalNetValue();
+    const std::optional<TUnitValueTotals> built = BuildCashflowReadingUnitValues();
+    // Nothing below changes the units, so their values stay what the build read.
+    const TUnitValueTotals values =
+        built ? *built : TUnitValueTotals{FUnitManager->GetTotalNetValue(), FUnitManager->GetTotalGrossValue()};
     if (FResidualType == rtFromProfit)
         CalculateSiteValueFromProfit();
     else
-        CalculateProfitFromSiteValue(netValue);
+        CalculateProfitFromSiteValue(values.Net);
     // The residual search's scratch copies are checked through the scheme they serve.
-    if (!FTemporaryObject) CheckFiguresAreFinite(netValue);
+    if (!FTemporaryObject) CheckFiguresAreFinite(values);
 }
 
 }  // namespace quentiva

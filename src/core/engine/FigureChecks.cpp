@@ -32,9 +32,11 @@ void Check(double value, const char* figure) {
 
 }  // namespace
 
-void TQuenScheme::CheckFiguresAreFinite() const { CheckFiguresAreFinite(FUnitManager->GetTotalNetValue()); }
+void TQuenScheme::CheckFiguresAreFinite() const {
+    CheckFiguresAreFinite({FUnitManager->GetTotalNetValue(), FUnitManager->GetTotalGrossValue()});
+}
 
-void TQuenScheme::CheckFiguresAreFinite(double netValue) const {
+void TQuenScheme::CheckFiguresAreFinite(const TUnitValueTotals& values) const {
     const double monthlyRate = PeriodRate(0, FDCFRate);
     double npv = 0;
     double dcf = 0;
@@ -65,11 +67,9 @@ void TQuenScheme::CheckFiguresAreFinite(double netValue) const {
     Check(FSiteValue, "The site value");
     Check(FProfitAmount, "The profit");
     Check(FProfitPercentage, "The profit on cost");
-    // Read once: each is a pass over every unit's sale lines.
-    const double gross = FUnitManager->GetTotalGrossValue();
-    Check(gross, "The gross development value");
-    Check(netValue, "The net development value");
-    Check(ProfitOnGDV(gross), "The profit on gross development value");
+    Check(values.Gross, "The gross development value");
+    Check(values.Net, "The net development value");
+    Check(ProfitOnGDV(values.Gross), "The profit on gross development value");
     // The rate is shown as a number of percent.
     Check(FDCFRate * 100, "The discount rate");
     Check(npv, "The net present value");

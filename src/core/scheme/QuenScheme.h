@@ -19,6 +19,12 @@
 
 namespace quentiva {
 
+// The units' GetTotalNetValue and GetTotalGrossValue, read together.
+struct TUnitValueTotals {
+    double Net = 0;
+    double Gross = 0;
+};
+
 class TQuenScheme : public IQuenStorage {
 public:
     // Whole-month and year counts accept -MonthLimit..MonthLimit, so month sums never overflow.
@@ -241,12 +247,12 @@ public:
     // ===================== end of calculation operations =================
 
 private:
-    // BuildCashflow, giving the units' total net value when the build read it (a
+    // BuildCashflow, giving the units' total values when the build read them (a
     // second reading is a pass over every unit's sale lines).
-    std::optional<double> BuildCashflowReadingNetValue();
-    // The same as the public ones with the units' total net value already read.
+    std::optional<TUnitValueTotals> BuildCashflowReadingUnitValues();
+    // The same as the public ones with the units' total values already read.
     void CalculateProfitFromSiteValue(double netValue);
-    void CheckFiguresAreFinite(double netValue) const;
+    void CheckFiguresAreFinite(const TUnitValueTotals& values) const;
 
     // Every persisted property as a new scheme has it (the new-development fields, the
     // residual inputs, the deferral, inflation, dimensions, the sensitivity mark).
