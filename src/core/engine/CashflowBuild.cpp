@@ -235,7 +235,20 @@ private:
     void PlanUnits();
     void MonthlyPass();
     void AddUnitEntries(TUnitPlan& plan, TQuenPaymentCollectionPeriod& period, int month);
-    void AddLinkedUnitCosts(const TUnitPlan& plan, TQuenUnitPaymentCollection& collection, int month);
+    // A unit's month totals of the three types its own activity places, kept as the
+    // entries are added: the collection's OwnTotal of each, without walking its entries.
+    struct TUnitMonthTotals {
+        double Build = 0;
+        double Rent = 0;
+        double Sales = 0;
+        void Add(TCashflowPaymentType type, double amount) {
+            if (type == cptBuild) Build += amount;
+            if (type == cptPreSaleRentReceived) Rent += amount;
+            if (type == cptSaleProceeds) Sales += amount;
+        }
+    };
+    void AddLinkedUnitCosts(const TUnitPlan& plan, TQuenUnitPaymentCollection& collection, int month,
+                            TUnitMonthTotals& totals);
     void PlaceCosts();
     void AddSchemeFixedCost(const TQuenCost& cost);
     void AddUnitFixedCost(const TQuenCost& cost, const TUnitPlan& plan, TPaymentDescription text);
@@ -433,27 +446,30 @@ void TCashflowBuilder::MonthlyPass() {
 
 void TCashflowBuilder::AddUnitEntries(TUnitPlan& plan, TQuenPaymentCollectionPeriod& period, int m) {
     TQuenUnitPaymentCollection& collection = period.AddUnitPaymentCollection(plan.Unit);
+    TUnitMonthTotals totals;
+    const auto add = [&](int displayIndex, TCashflowPaymentType type, TPaymentDescription text, double amount) {
+        collection.AddPayment(m, displayIndex, type, plan.Unit, text, amount);
+        totals.Add(type, amount);
+    };
     if (plan.BuildDuration > 0 && Within(m, plan.BuildStart, plan.BuildEnd)) {
         const double share = FWeights[plan.WeightsBegin + static_cast<std::size_t>(m - plan.FirstWeightedMonth)];
         const double factor = plan.InflateBuild ? FInflation.Of(m, plan.InflationRate) : 1.0;
-        collection.AddPayment(m, plan.Index, cptBuild, plan.Unit, plan.BuildText,
-                              -(factor * plan.BuildTotal * share));
+        add(plan.Index, cptBuild, plan.BuildText, -(factor * plan.BuildTotal * share));
     }
     if (plan.LetPriorToSale && plan.BuildEnd + plan.RentFree < m && m < plan.SalesStart)
-        collection.AddPayment(m, plan.Index, cptPreSaleRentReceived, plan.Unit, plan.RentText, plan.AnnualRent / 12);
-    if (Within(m, plan.SalesStart, plan.SaleEnd))
-        collection.AddPayment(m, plan.Index, cptSaleProceeds, plan.Unit, plan.SalesText, plan.MonthlySale);
-    plan.BuildSoFar += collection.OwnTotal(cptBuild);
-    plan.RentSoFar += collection.OwnTotal(cptPreSaleRentReceived);
-    plan.SalesSoFar += collection.OwnTotal(cptSaleProceeds);
+        add(plan.Index, cptPreSaleRentReceived, plan.RentText, plan.AnnualRent / 12);
+    if (Within(m, plan.SalesStart, plan.SaleEnd)) add(plan.Index, cptSaleProceeds, plan.SalesText, plan.MonthlySale);
+    plan.BuildSoFar += totals.Build;
+    plan.RentSoFar += totals.Rent;
+    plan.SalesSoFar += totals.Sales;
     // The month's GetPreSaleRentForMonth for the funding, added up as the units come,
     // in unit order: no cost places rent received, so the unit's rent is final here.
-    const double received = collection.OwnTotal(cptPreSaleRentReceived);
+    const double received = totals.Rent;
     if (received != 0 && plan.LetPriorToSale) {
         auto& rent = FRent[static_cast<std::size_t>(m - 1)];
         (plan.RepayLoansFromRent ? rent.ToRepayLoans : rent.NotSetToRepayLoans) += received;
     }
-    AddLinkedUnitCosts(plan, collection, m);
+    AddLinkedUnitCosts(plan, collection, m, totals);
 }
 
 TUnitPlan::TLinkedSet TUnitPlan::LinkedCostsFor(std::int64_t m) const {
@@ -467,7 +483,8 @@ TUnitPlan::TLinkedSet TUnitPlan::LinkedCostsFor(std::int64_t m) const {
     return TLinkedSet::None;
 }
 
-void TCashflowBuilder::AddLinkedUnitCosts(const TUnitPlan& plan, TQuenUnitPaymentCollection& collection, int m) {
+void TCashflowBuilder::AddLinkedUnitCosts(const TUnitPlan& plan, TQuenUnitPaymentCollection& collection, int m,
+                                          TUnitMonthTotals& totals) {
     const TUnitPlan::TLinkedSet set = plan.LinkedCostsFor(m);
     if (set == TUnitPlan::TLinkedSet::None) return;
     const TLinkedCosts& costs = LinkedCostsOf(plan);
@@ -479,16 +496,16 @@ void TCashflowBuilder::AddLinkedUnitCosts(const TUnitPlan& plan, TQuenUnitPaymen
         double amount = 0;
         switch (linked.Basis) {
             case btBuildCosts:
-                if (Within(m, plan.BuildStart, plan.BuildEnd)) amount = collection.OwnTotal(cptBuild) * linked.Amount;
+                if (Within(m, plan.BuildStart, plan.BuildEnd)) amount = totals.Build * linked.Amount;
                 break;
             case btSaleCosts:
                 if (Within(m, plan.SalesStart, plan.SaleEnd))
-                    amount = -collection.OwnTotal(cptSaleProceeds) * linked.Amount;
+                    amount = -totals.Sales * linked.Amount;
                 break;
             case btPreSaleRent:
                 if (linked.Trigger == cltPreSaleRentPeriod) {
                     if (plan.BuildEnd < m && m < plan.SalesStart)
-                        amount = -collection.OwnTotal(cptPreSaleRentReceived) * linked.Amount;
+                        amount = -totals.Rent * linked.Amount;
                 } else if (linked.Trigger == cltStartPreSaleRentPeriod) {
                     const std::int64_t start = plan.LetPriorToSale ? plan.BuildEnd + 1 : plan.SalesStart;
                     if (m == start) amount = -plan.AnnualRent * linked.Amount;
@@ -499,7 +516,9 @@ void TCashflowBuilder::AddLinkedUnitCosts(const TUnitPlan& plan, TQuenUnitPaymen
             default:
                 break;
         }
-        if (amount != 0) collection.AddPayment(m, linked.DisplayIndex, linked.PaymentType, linked.Cost, texts[k], amount);
+        if (amount == 0) return;
+        collection.AddPayment(m, linked.DisplayIndex, linked.PaymentType, linked.Cost, texts[k], amount);
+        totals.Add(linked.PaymentType, amount);
     };
     switch (set) {
         case TUnitPlan::TLinkedSet::All:

@@ -91,7 +91,7 @@ void TQuenUnitPaymentCollection::Append(int month, int displayIndex, TCashflowPa
     FLast = at;
     ++FCount;
     FSources |= SourceBit(source);
-    if (FPeriod) FPeriod->EntryAdded(this, paymentType);
+    if (FPeriod) FPeriod->EntryAdded(this, paymentType, amount);
 }
 
 const TQuenCashflowPayment& TQuenUnitPaymentCollection::AddPayment(int month, int displayIndex,
@@ -147,20 +147,30 @@ double TQuenUnitPaymentCollection::AddOwnTotalsTo(TPaymentTypeTotals& totals, st
         totals[cptAll] += own;
         return own;
     }
-    TPaymentTypeTotals own{};
+    // Each type's total from zero in entry order, then added to the month's: a unit
+    // holds a handful of entries, so each type's are gathered by walking on from its first.
     std::uint32_t mine = 0;
-    for (const auto& p : Payments()) {
-        const TCashflowPaymentType type = p.PaymentType();
-        if (type != cptEquityPrincipal) own[cptAll] += p.Amount();
-        if (type != cptAll) own[static_cast<std::size_t>(type)] += p.Amount();
+    double all = 0;
+    bool counted = false;
+    const TPaymentList entries = Payments();
+    for (auto entry = entries.begin(); entry != entries.end(); ++entry) {
+        const TCashflowPaymentType type = entry->PaymentType();
+        if (type != cptEquityPrincipal) {
+            all += entry->Amount();
+            counted = true;
+        }
+        if (mine & (1u << type)) continue;
         mine |= 1u << type;
+        if (type == cptAll) continue;
+        double own = 0;
+        for (auto same = entry; same != entries.end(); ++same)
+            if (same->PaymentType() == type) own += same->Amount();
+        totals[static_cast<std::size_t>(type)] += own;
     }
     held |= mine;
-    for (std::size_t t = 1; t < totals.size(); ++t)
-        if (mine & (1u << t)) totals[t] += own[t];
-    if ((mine & ~(1u << cptEquityPrincipal)) == 0) return 0.0;
-    totals[cptAll] += own[cptAll];
-    return own[cptAll];
+    if (!counted) return 0.0;
+    totals[cptAll] += all;
+    return all;
 }
 
 double TQuenUnitPaymentCollection::GetTotalForMonth(TCashflowPaymentType AType) const {
@@ -233,7 +243,11 @@ const TQuenUnitPaymentCollection* TQuenPaymentCollectionPeriod::GetUnitPaymentCo
 }
 
 void TQuenPaymentCollectionPeriod::EntryAdded(const TQuenUnitPaymentCollection* collection,
-                                              TCashflowPaymentType type) noexcept {
+                                              TCashflowPaymentType type, double amount) noexcept {
+    if (collection == this) {
+        if (type != cptEquityPrincipal) FOwnTotals[cptAll] += amount;
+        if (type != cptAll) FOwnTotals[static_cast<std::size_t>(type)] += amount;
+    }
     if (collection != this || !FUnitPartKnown) {
         ForgetMonthTotals();
         return;
@@ -248,7 +262,7 @@ const TPaymentTypeTotals& TQuenPaymentCollectionPeriod::MonthTotals(std::uint32_
         // Only own entries changed, of types no unit holds besides cptAll: such a type's
         // total is the own total alone, and cptAll adds the units' parts as the last
         // pass found them, in the same order.
-        const TPaymentTypeTotals own = OwnTotals();
+        const TPaymentTypeTotals& own = FOwnTotals;
         for (std::size_t t = 1; t < own.size(); ++t)
             if (FStaleTypes & TypeBit(t)) FMonthTotals[t] = own[t];
         if (FStaleTypes & TypeBit(cptAll)) {
@@ -260,7 +274,7 @@ const TPaymentTypeTotals& TQuenPaymentCollectionPeriod::MonthTotals(std::uint32_
         return FMonthTotals;
     }
     // Each type's own total first, then each unit's in unit order.
-    FMonthTotals = OwnTotals();
+    FMonthTotals = FOwnTotals;
     FUnitTypes = 0;
     FUnitAll.resize(FUnitCount);
     for (std::size_t i = 0; i < FUnitCount; ++i) FUnitAll[i] = FUnitCollections[i].AddOwnTotalsTo(FMonthTotals, FUnitTypes);
@@ -430,6 +444,7 @@ double TQuenPaymentCollectionPeriod::GetPreSaleRentNotSetToRepayLoansForMonth() 
 void TQuenPaymentCollectionPeriod::ClearPayments() {
     TQuenUnitPaymentCollection::ClearPayments();
     FMonthEntries.clear();
+    FOwnTotals.fill(0.0);
     FLoanPaymentManager.ClearPayments();
     FLastMonth = false;
     FTotalLoanBalance = 0;

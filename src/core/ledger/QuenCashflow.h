@@ -352,7 +352,7 @@ private:
     // The month's totals with at least the `wanted` types (bits by type) up to date.
     const TPaymentTypeTotals& MonthTotals(std::uint32_t wanted) const;
     // Told of every entry added to the month: the period's own or one of its units'.
-    void EntryAdded(const TQuenUnitPaymentCollection* collection, TCashflowPaymentType type) noexcept;
+    void EntryAdded(const TQuenUnitPaymentCollection* collection, TCashflowPaymentType type, double amount) noexcept;
     void ForgetMonthTotals() noexcept {
         FStaleTypes = AllTypes;
         FUnitPartKnown = false;
@@ -377,6 +377,9 @@ private:
     // them and from what the last pass over the units found, without a new pass.
     mutable TPaymentTypeTotals FMonthTotals{};
     mutable std::uint32_t FStaleTypes = AllTypes;
+    // The period's own entries' totals, kept as running sums in entry order (the walk's
+    // additions): the funding reads the month between its own entries.
+    TPaymentTypeTotals FOwnTotals{};
     // From the last pass over the units (while FUnitPartKnown): the types they hold,
     // and what each added to the month's cptAll total, in unit order.
     mutable bool FUnitPartKnown = false;
