@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -390,6 +391,75 @@ TEST(QuenCashflowLedger, MonthCashTotalKeepsItsOrderWhenOnlyOwnEntriesChange) {
     EXPECT_EQ(period.GetTotalForMonth(cptAll), 0.0);
     EXPECT_EQ(period.GetTotalForMonth(cptDebtInterest), 0.5);
     EXPECT_EQ(period.GetTotalsForMonth()[cptSaleProceeds], 0.5);
+}
+
+// A month's total of a type as the plain walk gives it: the own entries from zero, then
+// each unit's entries of the type from zero, added in unit order.
+double WalkMonthTotal(const TQuenPaymentCollectionPeriod& period, TCashflowPaymentType type) {
+    const auto counts = [type](const TQuenCashflowPayment& p) {
+        return type == cptAll ? p.PaymentType() != cptEquityPrincipal : p.PaymentType() == type;
+    };
+    double total = 0;
+    for (const auto& p : period.Payments())
+        if (counts(p)) total += p.Amount();
+    for (int u = 0; u < period.NumberOfUnitPaymentCollections(); ++u) {
+        double unit = 0;
+        for (const auto& p : period.GetUnitPaymentCollection(u).Payments())
+            if (counts(p)) unit += p.Amount();
+        total += unit;
+    }
+    return total;
+}
+
+// The month keeps its totals as units are made one after another, as own entries come
+// and as earlier units get more entries: whatever the order, every reading equals the
+// plain walk, bit for bit (the amounts are chosen so that the order of additions shows).
+TEST(QuenCashflowLedger, MonthTotalsEqualTheWalkWhateverTheOrderOfChanges) {
+    const double amounts[] = {1e16, -1e16, 1.0, 0.5, -0.5, 3.25, -7.0, 1e-3};
+    const TCashflowPaymentType types[] = {cptAll, cptBuild, cptSaleProceeds, cptSaleCosts, cptDebtInterest,
+                                          cptEquityPrincipal, cptAdditionalBuildCosts};
+    std::vector<TQuenUnit> units(40);
+    for (unsigned seed = 1; seed <= 60; ++seed) {
+        std::mt19937 random(seed);
+        const auto pick = [&random](auto& list) { return list[random() % std::size(list)]; };
+        TQuenPaymentCollectionPeriod period;
+        period.SetMonth(4);
+        // Half the seeds start from a month emptied after an earlier fill, as a rebuild does.
+        if (seed % 2 == 0) {
+            period.AddUnitPaymentCollection(&units[0]).AddPayment(4, 0, cptBuild, &units[0], "old", -5);
+            period.GetTotalForMonth(cptAll);
+            period.ClearPayments();
+        }
+        for (int step = 0; step < 120; ++step) {
+            const int count = period.NumberOfUnitPaymentCollections();
+            switch (random() % 6) {
+                case 0:
+                    if (count < static_cast<int>(units.size())) period.AddUnitPaymentCollection(&units[count]);
+                    break;
+                case 1:
+                case 2:
+                    if (count > 0)
+                        period.GetUnitPaymentCollection(count - 1)
+                            .AddPayment(4, 0, pick(types), &units[count - 1], "last", pick(amounts));
+                    break;
+                case 3:
+                    if (count > 0)
+                        period.GetUnitPaymentCollection(static_cast<int>(random() % count))
+                            .AddPayment(4, 0, pick(types), &period, "earlier", pick(amounts));
+                    break;
+                case 4: period.AddPayment(4, 0, pick(types), &period, "own", pick(amounts)); break;
+                default: {
+                    const TCashflowPaymentType type = pick(types);
+                    ASSERT_EQ(period.GetTotalForMonth(type), WalkMonthTotal(period, type))
+                        << "seed " << seed << " step " << step << " type " << type;
+                    break;
+                }
+            }
+        }
+        const TPaymentTypeTotals all = period.GetTotalsForMonth();
+        for (TCashflowPaymentType type : types)
+            EXPECT_EQ(all[static_cast<std::size_t>(type)], WalkMonthTotal(period, type)) << "seed " << seed;
+    }
 }
 
 // A period keeps its unit collections side by side, so adding more moves the earlier
