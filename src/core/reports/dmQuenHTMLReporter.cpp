@@ -11,6 +11,7 @@
 #include "foundation/DateTimeUtils.h"
 #include "foundation/NumberFormat.h"
 #include "foundation/QuentivaError.h"
+#include "reports/ChartData.h"
 #include "reports/HTMLProducers.h"
 #include "reports/HTMLReportTemplates.h"
 #include "reports/ZEBDataSetToExcel.h"
@@ -37,13 +38,6 @@ std::string TidyCells(const std::string& html) {
 }
 
 std::string Grouped(double value, bool withDecimals) { return FormatFloat(withDecimals ? "#,##0.00" : "#,##0", value); }
-
-// The chart images of the reports: file number, width and height in pixels.
-struct TChartSize {
-    int Width;
-    int Height;
-};
-constexpr TChartSize ChartSizes[] = {{575, 280}, {665, 280}, {575, 280}, {680, 320}, {580, 320}};
 
 }  // namespace
 
@@ -233,7 +227,8 @@ void TdmdHTMLReporter::SchemeTag(const std::string& tag, std::string& r) {
 
 std::string TdmdHTMLReporter::ChartImage(int chart) {
     if (fOptions.Charts == nullptr) return {};
-    const TChartSize& size = ChartSizes[chart - 1];
+    // The tags number the charts as their kinds do.
+    const TChartImageSize size = ReportChartImageSize(static_cast<TChartKind>(chart));
     const std::string reference = fOptions.Charts->ChartImageReference(chart, size.Width, size.Height);
     if (reference.empty()) return {};
     return "<IMG SRC=\"" + HTMLEscape(reference) + "\" BORDER=\"0\" WIDTH=\"" + std::to_string(size.Width) +
