@@ -7,8 +7,6 @@
 
 #include "CliCommon.h"
 #include "app/ReportSettingsReader.h"
-#include "app/SettingsFile.h"
-#include "foundation/QuentivaError.h"
 
 #ifdef QUENTIVA_RENDER
 #include "render/ChartImageSource.h"
@@ -22,15 +20,7 @@
 
 namespace quentiva::cli {
 
-std::string ReadDocumentAuthor() {
-    try {
-        const TSettingsFile settings(DefaultReportSettingsFolders().SettingsFolder + "quentiva.ini");
-        return settings.ReadString("Reports", "OwnerEmail", "");
-    } catch (const EQuentivaError&) {
-        // Swallowed: an unreadable settings file leaves the documents without an author.
-        return {};
-    }
-}
+std::string ReadDocumentAuthor() { return ReadReportAuthor(DefaultReportSettingsFolders().SettingsFolder); }
 
 #ifdef QUENTIVA_RENDER
 

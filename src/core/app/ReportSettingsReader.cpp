@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "app/SettingsFile.h"
+#include "app/SettingsNames.h"
 #include "foundation/AppFolders.h"
 #include "foundation/QuentivaError.h"
 #include "foundation/TextHelpers.h"
@@ -14,8 +15,6 @@ namespace quentiva {
 
 namespace {
 
-constexpr const char* MainSettingsFile = "quentiva.ini";
-constexpr const char* DCFSettingsFile = "quentiva2.ini";
 constexpr const char* UserDetailsFile = "UserDetails.txt";
 constexpr const char* DisclaimerFile = "Disclaimer.txt";
 
@@ -75,27 +74,35 @@ TReportSettingsFolders DefaultReportSettingsFolders() {
     folders.SettingsFolder = IncludeTrailingPathDelimiter(folders.SettingsFolder);
     // A chosen home folder that has gone falls back to the default, as it does for the application.
     const std::string chosen =
-        ReadSettings(folders.SettingsFolder + MainSettingsFile).ReadString("UserDirectory", "HomeDirectory", "");
+        ReadSettings(folders.SettingsFolder + std::string(ini::MainFile))
+            .ReadString(ini::UserDirectorySection, ini::HomeDirectoryKey, "");
     folders.HomeFolder = !chosen.empty() && FolderExists(chosen) ? IncludeTrailingPathDelimiter(chosen)
                                                                   : DefaultQuentivaHomeFolder();
     return folders;
+}
+
+std::string ReadReportAuthor(const std::string& settingsFolder) {
+    return ReadSettings(IncludeTrailingPathDelimiter(settingsFolder) + std::string(ini::MainFile))
+        .ReadString(ini::ReportsSection, ini::OwnerEmailKey, "");
 }
 
 TReportSettings ReadReportSettings(const TReportSettingsFolders& folders) {
     TReportSettings settings;
     const std::string settingsFolder = IncludeTrailingPathDelimiter(folders.SettingsFolder);
     if (!settingsFolder.empty()) {
-        settings.UseDCF = ReadSettings(settingsFolder + DCFSettingsFile).ReadBool("DCF", "UseDCF", false);
+        settings.UseDCF =
+            ReadSettings(settingsFolder + std::string(ini::DCFFile)).ReadBool(ini::DCFSection, ini::UseDCFKey, false);
 
-        const TSettingsFile main = ReadSettings(settingsFolder + MainSettingsFile);
+        const TSettingsFile main = ReadSettings(settingsFolder + std::string(ini::MainFile));
         TReportFonts& f = settings.Fonts;
-        f.BodyFontName = main.ReadString("ReportFonts", "BodyFontName", f.BodyFontName);
-        f.HeaderFontName = main.ReadString("ReportFonts", "HeaderFontName", f.HeaderFontName);
-        f.TitleFontName = main.ReadString("ReportFonts", "TitleFontName", f.TitleFontName);
-        f.BodyFontSize = main.ReadInteger("ReportFonts", "BodyFontSize", f.BodyFontSize);
-        f.HeaderFontSize = main.ReadInteger("ReportFonts", "HeaderFontSize", f.HeaderFontSize);
-        f.TitleFontSize = main.ReadInteger("ReportFonts", "TitleFontSize", f.TitleFontSize);
-        settings.TitlePage.LogoPath = main.ReadString("Reports", "LogoPath", "");
+        using namespace ini;
+        f.BodyFontName = main.ReadString(ReportFontsSection, BodyFontNameKey, f.BodyFontName);
+        f.HeaderFontName = main.ReadString(ReportFontsSection, HeaderFontNameKey, f.HeaderFontName);
+        f.TitleFontName = main.ReadString(ReportFontsSection, TitleFontNameKey, f.TitleFontName);
+        f.BodyFontSize = main.ReadInteger(ReportFontsSection, BodyFontSizeKey, f.BodyFontSize);
+        f.HeaderFontSize = main.ReadInteger(ReportFontsSection, HeaderFontSizeKey, f.HeaderFontSize);
+        f.TitleFontSize = main.ReadInteger(ReportFontsSection, TitleFontSizeKey, f.TitleFontSize);
+        settings.TitlePage.LogoPath = main.ReadString(ReportsSection, LogoPathKey, "");
     }
     const std::string home = IncludeTrailingPathDelimiter(folders.HomeFolder);
     if (!home.empty()) {

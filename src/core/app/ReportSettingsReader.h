@@ -35,6 +35,9 @@ inline constexpr std::size_t MaxTitlePageTextSize = 64 * 1024;
 TReportSettingsFolders DefaultReportSettingsFolders();
 
 TReportSettings ReadReportSettings(const TReportSettingsFolders& folders);
+// The author the documents carry ("quentiva.ini", [Reports] OwnerEmail); empty when
+// the settings cannot be read.
+std::string ReadReportAuthor(const std::string& settingsFolder);
 inline TReportSettings ReadReportSettings() { return ReadReportSettings(DefaultReportSettingsFolders()); }
 
 }  // namespace quentiva

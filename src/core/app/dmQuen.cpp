@@ -29,10 +29,6 @@ namespace {
 constexpr std::string_view CurrencySection = "Currency";
 constexpr std::string_view CurrencyKey = "Symbol";
 constexpr std::string_view DefaultCurrency = "\xC2\xA3";  // the pound sign
-constexpr std::string_view UserDirectorySection = "UserDirectory";
-constexpr std::string_view HomeDirectoryKey = "HomeDirectory";
-constexpr std::string_view DCFSection = "DCF";
-constexpr std::string_view UseDCFKey = "UseDCF";
 constexpr std::string_view WebLinksSection = "WebLinks";
 constexpr std::string_view TutorialsKey = "Tutorials";
 constexpr std::string_view EquityTrancheAddedLine =
@@ -215,7 +211,7 @@ const TSettingsFile& TQuenManager::ReadSettings(std::string_view name) const {
 
 std::string TQuenManager::HomeDirectory() const {
     const TSettingsFile& settings = ReadSettings(SettingsFileName);
-    return QuentivaHomeFolder(settings.ReadString(UserDirectorySection, HomeDirectoryKey, ""));
+    return QuentivaHomeFolder(settings.ReadString(ini::UserDirectorySection, ini::HomeDirectoryKey, ""));
 }
 
 bool TQuenManager::SetHomeDirectory(const std::string& NewPath) {
@@ -223,7 +219,7 @@ bool TQuenManager::SetHomeDirectory(const std::string& NewPath) {
     std::error_code ec;
     const fs::path absolute = fs::absolute(NewPath, ec);
     TSettingsFile settings(SettingsFilePath(SettingsFileName));
-    settings.WriteString(UserDirectorySection, HomeDirectoryKey,
+    settings.WriteString(ini::UserDirectorySection, ini::HomeDirectoryKey,
                          IncludeTrailingPathDelimiter(ec ? NewPath : absolute.lexically_normal().string()));
     settings.UpdateFile();
     return true;
@@ -243,12 +239,12 @@ std::string TQuenManager::WindowStateFileName() const { return SettingsFilePath(
 // ---- settings ---------------------------------------------------------------
 
 bool TQuenManager::GetUseDCF() const {
-    return ReadSettings(Settings2FileName).ReadBool(DCFSection, UseDCFKey, false);
+    return ReadSettings(Settings2FileName).ReadBool(ini::DCFSection, ini::UseDCFKey, false);
 }
 
 void TQuenManager::SetUseDCF(bool AUseDCF) {
     TSettingsFile settings(SettingsFilePath(Settings2FileName));
-    settings.WriteBool(DCFSection, UseDCFKey, AUseDCF);
+    settings.WriteBool(ini::DCFSection, ini::UseDCFKey, AUseDCF);
     settings.UpdateFile();
 }
 

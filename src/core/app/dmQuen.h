@@ -16,6 +16,7 @@
 #include "app/DesktopHandOver.h"
 #include "app/RecentFiles.h"
 #include "app/SettingsFile.h"
+#include "app/SettingsNames.h"
 #include "app/UserPrompts.h"
 #include "scheme/QuenScheme.h"
 #include "sensitivity/SchemeHold.h"
@@ -61,9 +62,9 @@ class TQuenManager {
 public:
     using TClock = std::function<TDateTime()>;
 
-    static constexpr std::string_view SettingsFileName = "quentiva.ini";
-    static constexpr std::string_view Settings2FileName = "quentiva2.ini";
-    static constexpr std::string_view Settings3FileName = "quentiva3.ini";
+    static constexpr std::string_view SettingsFileName = ini::MainFile;
+    static constexpr std::string_view Settings2FileName = ini::DCFFile;
+    static constexpr std::string_view Settings3FileName = ini::WindowStateFile;
     static constexpr std::string_view RecentFileListName = "RecentFileList.txt";
     static constexpr std::string_view DefaultTemplateName = "DefaultTemplate_UK_VAT_20.qvt";
     static constexpr std::string_view BackupOnExitName = "Backup on Exit.qvd";

@@ -40,6 +40,7 @@
 
 #include "analysis/ExplainDialog.h"
 #include "app/SettingsFile.h"
+#include "app/SettingsNames.h"
 #include "app/dmQuen.h"
 #include "foundation/QuentivaError.h"
 #include "foundation/TextHelpers.h"
@@ -107,14 +108,7 @@ std::optional<bool> AskOrientation(QWidget* parent) {
     return landscape->isChecked();
 }
 
-std::string OwnerEmail(const TQuenManager& manager) {
-    try {
-        return TSettingsFile(manager.SettingsFolder() + "quentiva.ini").ReadString("Reports", "OwnerEmail", "");
-    } catch (const EQuentivaError&) {
-        // An unreadable settings file leaves the documents without an author.
-        return {};
-    }
-}
+std::string OwnerEmail(const TQuenManager& manager) { return ReadReportAuthor(manager.SettingsFolder()); }
 
 // Writes a file through a temporary beside it, so a failed write leaves nothing half-made.
 template <class TWrite>
@@ -712,8 +706,8 @@ void THTMLViewerFrame::SaveTitlePageSettings() {
     const std::string folder = fManager.SettingsDirectory();
     WriteFileBytesAtomically(folder + "UserDetails.txt", texts.UserDetails);
     WriteFileBytesAtomically(folder + "Disclaimer.txt", texts.Disclaimer);
-    TSettingsFile settings(fManager.SettingsFolder() + "quentiva.ini");
-    settings.WriteString("Reports", "LogoPath", texts.LogoPath);
+    TSettingsFile settings(fManager.SettingsFolder() + std::string(ini::MainFile));
+    settings.WriteString(ini::ReportsSection, ini::LogoPathKey, texts.LogoPath);
     settings.UpdateFile();
     fPrompts.FlashNotice("Saved Settings", 1);
 }
@@ -741,14 +735,18 @@ bool THTMLViewerFrame::ApplyFont(int which, const QString& family, int pointSize
     const int size = SafeFontSize(pointSize, which == 0 ? TReportFonts::DefaultBodySize
                                              : which == 1 ? TReportFonts::DefaultHeaderSize
                                                           : TReportFonts::DefaultTitleSize);
-    const char* nameKey = which == 0 ? "BodyFontName" : which == 1 ? "HeaderFontName" : "TitleFontName";
-    const char* sizeKey = which == 0 ? "BodyFontSize" : which == 1 ? "HeaderFontSize" : "TitleFontSize";
+    const std::string_view nameKey = which == 0   ? ini::BodyFontNameKey
+                                     : which == 1 ? ini::HeaderFontNameKey
+                                                  : ini::TitleFontNameKey;
+    const std::string_view sizeKey = which == 0   ? ini::BodyFontSizeKey
+                                     : which == 1 ? ini::HeaderFontSizeKey
+                                                  : ini::TitleFontSizeKey;
     (which == 0 ? fFonts.BodyFontName : which == 1 ? fFonts.HeaderFontName : fFonts.TitleFontName) = name;
     (which == 0 ? fFonts.BodyFontSize : which == 1 ? fFonts.HeaderFontSize : fFonts.TitleFontSize) = size;
     Guarded(fPrompts, [&] {
-        TSettingsFile settings(fManager.SettingsFolder() + "quentiva.ini");
-        settings.WriteString("ReportFonts", nameKey, name);
-        settings.WriteInteger("ReportFonts", sizeKey, size);
+        TSettingsFile settings(fManager.SettingsFolder() + std::string(ini::MainFile));
+        settings.WriteString(ini::ReportFontsSection, nameKey, name);
+        settings.WriteInteger(ini::ReportFontsSection, sizeKey, size);
         settings.UpdateFile();
     });
     RegenerateShown();
@@ -1064,7 +1062,7 @@ void THTMLViewerFrame::BuildReportsAndEmailAsPDF(TQuenManager& manager, IQuenGui
         message.Subject = "Development Appraisal";
         message.Body = "Report attached.\n";
         const std::string tutorial = manager.TutorialsPageAddress();
-        const std::string installer = ReadShellLinks(manager.SettingsFolder() + "quentiva.ini").Installer;
+        const std::string installer = ReadShellLinks(manager.SettingsFolder() + std::string(ini::MainFile)).Installer;
         if (!tutorial.empty() || !installer.empty()) message.Body += "\n";
         if (!tutorial.empty()) message.Body += tutorial + "\n";
         if (!installer.empty()) message.Body += installer + "\n";

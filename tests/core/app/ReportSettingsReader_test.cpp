@@ -32,6 +32,29 @@ TEST(ReportSettingsReader, MissingFoldersGiveTheDefaultsAndAreNotMade) {
     EXPECT_FALSE(std::filesystem::exists(folder.File("home")));
 }
 
+// What the desktop writes is what the reports and the command read.
+TEST(ReportSettingsReader, FontsLogoDiscountingAndAuthorComeFromTheSettingsFiles) {
+    TTempFolder folder;
+    const std::string settingsFolder = folder.File("settings/");
+    WriteWholeFile(settingsFolder + "quentiva.ini",
+                   "[ReportFonts]\nBodyFontName=Liberation Sans\nBodyFontSize=8\nHeaderFontName=DejaVu Sans\n"
+                   "HeaderFontSize=10\nTitleFontName=Liberation Serif\nTitleFontSize=14\n"
+                   "[Reports]\nLogoPath=/srv/logo.png\nOwnerEmail=surveyor@example.com\n");
+    WriteWholeFile(settingsFolder + "quentiva2.ini", "[DCF]\nUseDCF=1\n");
+    const TReportSettings settings = ReadReportSettings({settingsFolder, folder.File("home/")});
+    EXPECT_TRUE(settings.UseDCF);
+    EXPECT_EQ(settings.Fonts.BodyFontName, "Liberation Sans");
+    EXPECT_EQ(settings.Fonts.BodyFontSize, 8);
+    EXPECT_EQ(settings.Fonts.HeaderFontName, "DejaVu Sans");
+    EXPECT_EQ(settings.Fonts.HeaderFontSize, 10);
+    EXPECT_EQ(settings.Fonts.TitleFontName, "Liberation Serif");
+    EXPECT_EQ(settings.Fonts.TitleFontSize, 14);
+    EXPECT_EQ(settings.TitlePage.LogoPath, "/srv/logo.png");
+    EXPECT_EQ(ReadReportAuthor(settingsFolder), "surveyor@example.com");
+    EXPECT_EQ(ReadReportAuthor(folder.File("settings")), "surveyor@example.com");  // no final "/"
+    EXPECT_EQ(ReadReportAuthor(folder.File("nowhere/")), "");
+}
+
 TEST(ReportSettingsReader, TitlePageTextsKeepTheirLinesWhateverTheirEncoding) {
     TTempFolder folder;
     const std::string texts = folder.File("home/Settings/");
