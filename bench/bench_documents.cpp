@@ -20,14 +20,11 @@
 #include "render/ReportDocument.h"
 #include "reports/dmQuenHTMLReporter.h"
 #include "scheme/QuenScheme.h"
+#include "support/AllReportsJob.h"
 #include "support/SchemeGenerator.h"
 
 namespace quentiva {
 namespace {
-
-using R = TdmdHTMLReporter;
-const std::vector<int> AllReports = {R::riTitlePage,         R::riResidual, R::riSummary, R::riVerticalCashflow,
-                                     R::riHorizontalCashflow, R::riCharts,   R::riCharts2};
 
 // A generated scheme whose site value is given (no residual solve), calculated.
 std::unique_ptr<TQuenScheme> SiteValueGiven(const TSchemeShape& shape) {
@@ -67,14 +64,8 @@ void PdfOfAllReports(benchmark::State& state, const TSchemeShape& shape) {
     const std::string file = std::filesystem::temp_directory_path() / ("bench-" + std::to_string(::getpid()) + ".pdf");
     int pages = 0;
     for (auto _ : state) {
-        TReportOptions options;
-        options.ReportDate = EncodeDate(2024, 3, 5);
-        R reporter(options);
-        reporter.SetScheme(scheme.get());
-        TChartImageSource charts(*scheme);
-        TDocumentRequest request;
-        request.Reports = AllReports;
-        WriteReportsPdf(reporter, charts, request, {}, file);
+        testing::TAllReportsJob job(*scheme, EncodeDate(2024, 3, 5));
+        WriteReportsPdf(job.Reporter, job.Charts, job.Request, {}, file);
     }
     pages = PdfPages(file);
     std::filesystem::remove(file);

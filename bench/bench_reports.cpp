@@ -14,16 +14,13 @@
 #include "reports/dmQuenHTMLReporter.h"
 #include "reports/dmQuenReporter.h"
 #include "scheme/QuenScheme.h"
+#include "support/AllReports.h"
 #include "support/SchemeGenerator.h"
 
 namespace quentiva {
 namespace {
 
-// Every report of the document `quentiva report --all` writes (no chart images).
-const std::vector<int> AllReports = {TdmdHTMLReporter::riTitlePage,          TdmdHTMLReporter::riResidual,
-                                     TdmdHTMLReporter::riSummary,            TdmdHTMLReporter::riVerticalCashflow,
-                                     TdmdHTMLReporter::riHorizontalCashflow, TdmdHTMLReporter::riCharts,
-                                     TdmdHTMLReporter::riCharts2};
+using testing::AllReportIndexes;
 
 // A generated scheme whose site value is given (no residual solve), calculated.
 std::unique_ptr<TQuenScheme> SiteValueGiven(const TSchemeShape& shape) {
@@ -43,7 +40,7 @@ void AllReportsOf(benchmark::State& state, const TSchemeShape& shape) {
     for (auto _ : state) {
         TdmdHTMLReporter reporter(options);
         reporter.SetScheme(scheme.get());
-        const std::string html = reporter.GetDocument(AllReports, TTitlePageTexts{});
+        const std::string html = reporter.GetDocument(AllReportIndexes, TTitlePageTexts{});
         bytes = html.size();
         benchmark::DoNotOptimize(html.data());
     }

@@ -23,6 +23,7 @@
 #include "reports/dmQuenHTMLReporter.h"
 #include "reports/dmrpTitlePage.h"
 #include "support/FormatSettingsScope.h"
+#include "support/AllReportsJob.h"
 #include "support/CliTool.h"
 #include "support/SchemeGenerator.h"
 #include "support/TempFolder.h"
@@ -31,11 +32,9 @@ namespace quentiva {
 namespace {
 
 using R = TdmdHTMLReporter;
+using testing::AllReportIndexes;
 using testing::CalculatedExample;
 using testing::TTempFolder;
-
-const std::vector<int> AllReports = {R::riTitlePage,         R::riResidual, R::riSummary, R::riVerticalCashflow,
-                                     R::riHorizontalCashflow, R::riCharts,   R::riCharts2};
 
 struct TAssembled {
     std::unique_ptr<TQuenScheme> Scheme;
@@ -82,11 +81,11 @@ int PageOf(QTextDocument& doc, const QString& text) {
 
 TEST(ReportDocument, EachReportOfTheWorkedExampleFillsOnePageAndStartsItsOwn) {
     testing::TFormatSettingsScope uk;
-    for (const int report : AllReports) {
+    for (const int report : AllReportIndexes) {
         auto alone = Assemble(CalculatedExample("WorkedExample.qvd"), {report});
         EXPECT_EQ(alone.Doc->pageCount(), 1) << report;
     }
-    auto all = Assemble(CalculatedExample("WorkedExample.qvd"), AllReports);
+    auto all = Assemble(CalculatedExample("WorkedExample.qvd"), AllReportIndexes);
     EXPECT_EQ(all.Doc->pageCount(), 7);
     const struct {
         const char* Heading;
@@ -206,13 +205,13 @@ std::size_t Count(const std::string& text, const std::string& what) {
 
 TEST(RtfWriter, WritesPagesTablesShadingRulesAndPictures) {
     testing::TFormatSettingsScope uk;
-    auto all = Assemble(CalculatedExample("WorkedExample.qvd"), AllReports);
+    auto all = Assemble(CalculatedExample("WorkedExample.qvd"), AllReportIndexes);
     const std::string rtf = DocumentToRtf(*all.Doc, TPageSetup{});
     EXPECT_EQ(rtf.rfind("{\\rtf1\\ansi", 0), 0u);
     EXPECT_EQ(Count(rtf, "{"), Count(rtf, "}"));
     EXPECT_NE(rtf.find("\\paperw11906\\paperh16838\\margl720\\margr720\\margt720\\margb720"), std::string::npos);
     // A page break before each report after the first.
-    EXPECT_EQ(Count(rtf, "\\pagebb"), AllReports.size() - 1);
+    EXPECT_EQ(Count(rtf, "\\pagebb"), AllReportIndexes.size() - 1);
     // The five charts as JPEG pictures at their sizes (one twip is 1/15 of a dot).
     EXPECT_EQ(Count(rtf, "\\jpegblip\\picw575\\pich280\\picwgoal8625\\pichgoal4200"), 2u);
     EXPECT_EQ(Count(rtf, "\\jpegblip\\picw665\\pich280"), 1u);
@@ -278,21 +277,15 @@ TEST(ReportsPdf, PartsGiveTheWholeDocumentsPages) {
     scheme->UpdateCalculation();
     TTempFolder folder;
     const auto write = [&](bool parts, const std::string& file) {
-        TReportOptions options;
-        options.ReportDate = EncodeDate(2024, 1, 9);
-        R reporter(options);
-        reporter.SetScheme(scheme.get());
-        TChartImageSource charts(*scheme);
-        TDocumentRequest request;
-        request.Reports = AllReports;
+        testing::TAllReportsJob job(*scheme, EncodeDate(2024, 1, 9));
         int reportParts = 0;
-        request.Progress = [&](int, int total) { reportParts = total; };
+        job.Request.Progress = [&](int, int total) { reportParts = total; };
         if (parts) {
-            WriteReportsPdf(reporter, charts, request, {}, file);
+            WriteReportsPdf(job.Reporter, job.Charts, job.Request, {}, file);
             // Seven reports, the horizontal cashflow in more than one run.
             EXPECT_GT(reportParts, 7);
         } else {
-            WritePdf(*AssembleReportDocument(reporter, charts, request), request.Page, {}, file);
+            WritePdf(*AssembleReportDocument(job.Reporter, job.Charts, job.Request), job.Request.Page, {}, file);
         }
     };
     write(false, folder.File("whole.pdf"));
@@ -323,15 +316,10 @@ TEST(ReportsPdf, PartsGiveTheWholeDocumentsPages) {
 TEST(ReportsPdf, UnwritableFileIsAnErrorAndStopsTheReading) {
     auto scheme = GenerateScheme({12, 180});
     scheme->UpdateCalculation();
-    TReportOptions options;
-    options.ReportDate = EncodeDate(2024, 1, 9);
-    R reporter(options);
-    reporter.SetScheme(scheme.get());
-    TChartImageSource charts(*scheme);
-    TDocumentRequest request;
-    request.Reports = AllReports;
+    testing::TAllReportsJob job(*scheme, EncodeDate(2024, 1, 9));
     TTempFolder folder;
-    EXPECT_THROW(WriteReportsPdf(reporter, charts, request, {}, folder.File("missing/out.pdf")), EQuentivaError);
+    EXPECT_THROW(WriteReportsPdf(job.Reporter, job.Charts, job.Request, {}, folder.File("missing/out.pdf")),
+                 EQuentivaError);
     EXPECT_FALSE(std::filesystem::exists(folder.File("missing/out.pdf")));
 }
 
