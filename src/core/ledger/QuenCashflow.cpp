@@ -124,16 +124,6 @@ double TQuenUnitPaymentCollection::OwnTotal(TCashflowPaymentType AType) const {
     return total;
 }
 
-TPaymentTypeTotals TQuenUnitPaymentCollection::OwnTotals() const {
-    TPaymentTypeTotals totals{};
-    for (const auto& p : Payments()) {
-        const TCashflowPaymentType type = p.PaymentType();
-        if (type != cptEquityPrincipal) totals[cptAll] += p.Amount();
-        if (type != cptAll) totals[static_cast<std::size_t>(type)] += p.Amount();
-    }
-    return totals;
-}
-
 double TQuenUnitPaymentCollection::AddOwnTotalsTo(TPaymentTypeTotals& totals, std::uint32_t& held) const {
     if (FCount == 0) return 0.0;
     if (FCount == 1) {
@@ -413,32 +403,13 @@ TQuenPaymentCollectionPeriod::TPreSaleRent TQuenPaymentCollectionPeriod::GetPreS
     return rent;
 }
 
+// Each is one of the two sums GetPreSaleRentForMonth adds up (the same additions).
 double TQuenPaymentCollectionPeriod::GetPreSaleRentToRepayLoansForMonth() const {
-    double total = 0;
-    for (std::size_t i = 0; i < FUnitCount; ++i) {
-        const TQuenUnitPaymentCollection& c = FUnitCollections[i];
-        // A sum that starts at +0 is never changed by adding a zero, so a unit without
-        // rent this month is passed over without reading the unit itself.
-        const double rent = c.OwnTotal(cptPreSaleRentReceived);
-        if (rent == 0) continue;
-        const TQuenUnit* unit = c.Source();
-        if (unit && unit->LetPriorToSale() && unit->RepayLoansFromPreSaleRent()) total += rent;
-    }
-    return total;
+    return GetPreSaleRentForMonth().ToRepayLoans;
 }
 
 double TQuenPaymentCollectionPeriod::GetPreSaleRentNotSetToRepayLoansForMonth() const {
-    double total = 0;
-    for (std::size_t i = 0; i < FUnitCount; ++i) {
-        const TQuenUnitPaymentCollection& c = FUnitCollections[i];
-        // A sum that starts at +0 is never changed by adding a zero, so a unit without
-        // rent this month is passed over without reading the unit itself.
-        const double rent = c.OwnTotal(cptPreSaleRentReceived);
-        if (rent == 0) continue;
-        const TQuenUnit* unit = c.Source();
-        if (unit && unit->LetPriorToSale() && !unit->RepayLoansFromPreSaleRent()) total += rent;
-    }
-    return total;
+    return GetPreSaleRentForMonth().NotSetToRepayLoans;
 }
 
 void TQuenPaymentCollectionPeriod::ClearPayments() {

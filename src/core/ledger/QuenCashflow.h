@@ -203,8 +203,6 @@ public:
 
     // This collection's own entries only, whatever the class (no virtual call).
     double OwnTotal(TCashflowPaymentType AType) const;
-    // All of this collection's own totals, indexed by payment type.
-    TPaymentTypeTotals OwnTotals() const;
 
     // Frees every entry.
     virtual void ClearPayments();
