@@ -256,7 +256,11 @@ double TQuenUnit::GetGrossValue() const {
     return G;
 }
 
-double TQuenUnit::GetNetValue() const { return GetGrossValue() / (1 + FPurchasersCostsForValuation); }
+double TQuenUnit::GetNetValue() const { return NetValueFromGross(GetGrossValue()); }
+
+double TQuenUnit::NetValueFromGross(double grossValue) const {
+    return grossValue / (1 + FPurchasersCostsForValuation);
+}
 
 double TQuenUnit::RentFreeAmount() const {
     // A unit let before sale spends its rent-free months in the letting period.

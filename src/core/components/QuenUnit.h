@@ -119,6 +119,8 @@ public:
     double GetGrossValue() const;
     // Purchaser's costs come off by division: gross / (1 + costs).
     double GetNetValue() const;
+    // GetNetValue from a gross value already worked out.
+    double NetValueFromGross(double grossValue) const;
     double RentFreeAmount() const;
     double GetRentReceived() const;
 

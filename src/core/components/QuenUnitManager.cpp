@@ -121,6 +121,41 @@ std::int64_t TQuenUnitManagerBase::GetTotalNumberOfMonths() const {
     return longest - 1;
 }
 
+TUnitTotals TQuenUnitManagerBase::GetTotals() const {
+    TUnitTotals totals;
+    for (const auto& unit : Units()) {
+        const double grossValue = unit->GetGrossValue();
+        totals.GrossValue += grossValue;
+        totals.NetValue += unit->NetValueFromGross(grossValue);
+        totals.GrossArea += unit->GrossArea();
+        totals.NetArea += unit->NetArea();
+    }
+    return totals;
+}
+
+TUnitMonths TQuenUnitManagerBase::GetUnitMonths() const {
+    TUnitMonths months;
+    std::int64_t longest = 1;
+    bool first = true;
+    for (const auto& unit : Units()) {
+        longest = std::max(longest, unit->GetTotalMonthsUntilEnd());
+        if (first) {
+            months.BuildStart = unit->BuildMonthStart();
+            months.BuildEnd = unit->BuildMonthEnd();
+            months.SaleStart = unit->SalesStartMonth();
+            months.SaleEnd = unit->SaleMonthEnd();
+            first = false;
+            continue;
+        }
+        months.BuildStart = std::min<std::int64_t>(months.BuildStart, unit->BuildMonthStart());
+        months.BuildEnd = std::max(months.BuildEnd, unit->BuildMonthEnd());
+        months.SaleStart = std::min<std::int64_t>(months.SaleStart, unit->SalesStartMonth());
+        months.SaleEnd = std::max(months.SaleEnd, unit->SaleMonthEnd());
+    }
+    months.Total = longest - 1;
+    return months;
+}
+
 bool TQuenUnitManagerBase::AreSomeUnitsLetPriorToSale() const {
     return std::any_of(Units().begin(), Units().end(), [](const auto& unit) { return unit->LetPriorToSale(); });
 }

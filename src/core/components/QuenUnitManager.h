@@ -17,6 +17,22 @@ namespace quentiva {
 
 using TQuenUnitList = std::vector<std::unique_ptr<TQuenUnit>>;
 
+// The units' first and last months, as the scheme's month arithmetic reads them.
+struct TUnitMonths {
+    // GetTotalNumberOfMonths.
+    std::int64_t Total = 0;
+    // The earliest BuildMonthStart and SalesStartMonth and the latest BuildMonthEnd
+    // and SaleMonthEnd; -1 without units.
+    std::int64_t BuildStart = -1, BuildEnd = -1, SaleStart = -1, SaleEnd = -1;
+};
+
+// The units' totals the reports show. Each adds the units in list order, exactly as
+// the GetTotal... function of the same name does.
+struct TUnitTotals {
+    double GrossValue = 0, NetValue = 0;
+    double GrossArea = 0, NetArea = 0;
+};
+
 class TQuenUnitManagerBase : public IQuenSensitivity, public ITestData, public IQuenStorage {
 public:
     TQuenUnitManagerBase(const TQuenUnitManagerBase&) = delete;
@@ -51,6 +67,10 @@ public:
 
     // The last month of the cashflow: the largest GetTotalMonthsUntilEnd, at least 1, minus 1.
     std::int64_t GetTotalNumberOfMonths() const;
+    // The months and the totals above, each read in one pass: a large scheme's units do
+    // not stay in the caches from one pass to the next.
+    TUnitMonths GetUnitMonths() const;
+    TUnitTotals GetTotals() const;
     bool AreSomeUnitsLetPriorToSale() const;
 
     // ---- Settings pushed into every unit ----

@@ -68,6 +68,8 @@ struct TUnitPlan {
     // WeightsBegin in the builder's list of weights.
     std::int64_t FirstWeightedMonth;
     std::size_t WeightsBegin;
+    // The unit's name, from NameBegin in the builder's copy of the names.
+    std::size_t NameBegin, NameSize;
     TPaymentDescription BuildText, RentText, SalesText;
     // The texts of the unit's linked costs ("unit: cost"), one for each of its kind's
     // costs in that order, from LinkedTextsBegin in the builder's list of texts.
@@ -205,9 +207,9 @@ void CheckDates(const TQuenScheme& scheme, const TUnitScan& scan) {
     }
 }
 
-// The checks every build makes first; gives the scheme's number of months.
-int CheckCanBuild(const TQuenScheme& scheme) {
-    const TUnitScan scan = ScanUnits(scheme);
+// The checks every build makes first, on the units as `scan` read them; gives the
+// scheme's number of months.
+int CheckCanBuild(const TQuenScheme& scheme, const TUnitScan& scan) {
     CheckLength(scheme, scan);
     CheckDates(scheme, scan);
     if (scheme.NumberOfUnits() > 0) TMonthlyFunding::CheckCanFund(scheme.LoanManager());
@@ -280,7 +282,10 @@ private:
     // A unit entry: months outside the cashflow are not placed.
     void AddUnitEntry(const TUnitPlan& plan, std::int64_t month, int displayIndex, TCashflowPaymentType type,
                       TPaymentSource source, TPaymentDescription text, double amount);
-    TPaymentDescription UnitCostText(std::size_t position, const TQuenUnit& unit, const TQuenCost& cost);
+    TPaymentDescription UnitCostText(std::size_t position, const TUnitPlan& plan, const TQuenCost& cost);
+    std::string_view NameOf(const TUnitPlan& plan) const {
+        return std::string_view(FNames).substr(plan.NameBegin, plan.NameSize);
+    }
     // The unit's total of a type over the whole cashflow, months ascending.
     double UnitTotal(const TUnitPlan& plan, TCashflowPaymentType type) const;
 
@@ -292,6 +297,9 @@ private:
     // The units' weights and linked cost texts, one list each rather than lists per unit.
     std::vector<double> FWeights;
     std::vector<TPaymentDescription> FLinkedTexts;
+    // The units' names back to back: the passes after the plan read them here rather
+    // than from units scattered over the heap.
+    std::string FNames;
     // The linked costs of units not capitalised [0] and capitalised [1].
     TLinkedCosts FLinked[2];
     // The months' periods of this build, month 1 first.
@@ -336,6 +344,7 @@ void TCashflowBuilder::Plan() {
     FUnits.clear();
     FWeights.clear();
     FLinkedTexts.clear();
+    FNames.clear();
     PlanUnits();
     FFunding.reset();
     FFunding.emplace(FCashflow, FScheme.LoanManager());
@@ -343,9 +352,9 @@ void TCashflowBuilder::Plan() {
     FPlannedGeneration = FCashflow.DescriptionGeneration();
 }
 
-TPaymentDescription TCashflowBuilder::UnitCostText(std::size_t position, const TQuenUnit& unit,
+TPaymentDescription TCashflowBuilder::UnitCostText(std::size_t position, const TUnitPlan& plan,
                                                    const TQuenCost& cost) {
-    return FCashflow.ComposedDescription(position, unit.UnitNameDev(), ": ", cost.CostName());
+    return FCashflow.ComposedDescription(position, NameOf(plan), ": ", cost.CostName());
 }
 
 void TCashflowBuilder::PlanUnits() {
@@ -399,9 +408,8 @@ void TCashflowBuilder::PlanUnits() {
         plan.RepayLoansFromRent = unit.RepayLoansFromPreSaleRent();
         plan.Capitalised = unit.CapitalisedValuation();
         plan.AnnualRent = unit.UnitSalesManager().TotalERV();
-        // GetNetValue from the gross value read once.
         const double unitGross = unit.GetGrossValue();
-        const double unitNet = unitGross / (1 + unit.PurchasersCostsForValuation());
+        const double unitNet = unit.NetValueFromGross(unitGross);
         values.Gross += unitGross;
         values.Net += unitNet;
         plan.MonthlySale = plan.SalesDuration > 0 ? unitNet / static_cast<double>(plan.SalesDuration) : 0.0;
@@ -413,6 +421,9 @@ void TCashflowBuilder::PlanUnits() {
             for (std::int64_t m = plan.FirstWeightedMonth; m <= lastWeighted; ++m)
                 FWeights.push_back(unit.SCurve().GetValue(static_cast<int>(m - plan.BuildStart)));
 
+        plan.NameBegin = FNames.size();
+        plan.NameSize = unit.UnitNameDev().size();
+        FNames += unit.UnitNameDev();
         plan.BuildText = FCashflow.ComposedDescription(textPosition++, unit.UnitNameDev(), " Build");
         plan.RentText = FCashflow.ComposedDescription(textPosition++, unit.UnitNameDev(), " Pre-Sale Rent");
         plan.SalesText = FCashflow.ComposedDescription(textPosition++, unit.UnitNameDev(), " Sales");
@@ -748,7 +759,7 @@ void TCashflowBuilder::AddUnitAllocatedRateCost(const TUnitPlan& plan, const TQu
     }
     if (base == 0) return;
     const TCashflowPaymentType type = cost.GetPaymentTypeFromCostCashflowType();
-    const TPaymentDescription text = UnitCostText(textPosition, *plan.Unit, cost);
+    const TPaymentDescription text = UnitCostText(textPosition, plan, cost);
     for (int i = 0; i < cost.NumberOfMonthPercentages(); ++i) {
         const TMonthPercentage& allocation = cost.GetMonthPercentage(i);
         AddUnitEntry(plan, allocation.Month, i, type, &cost, text, base * allocation.Percentage);
@@ -805,12 +816,20 @@ void TCashflowBuilder::Fund() {
 
 void TQuenScheme::BuildCashflow() { BuildCashflowReadingUnitValues(); }
 
-std::optional<TUnitValueTotals> TQuenScheme::BuildCashflowReadingUnitValues() {
+namespace {
+
+std::optional<TUnitValueTotals> BuildWithUnitsScanned(TQuenScheme& scheme, const TUnitScan& scan) {
     ++CashflowBuildsOnThisThread;
-    const int months = CheckCanBuild(*this);
-    TCashflowBuilder builder(*this, months);
+    const int months = CheckCanBuild(scheme, scan);
+    TCashflowBuilder builder(scheme, months);
     builder.Run();
     return builder.UnitValues();
+}
+
+}  // namespace
+
+std::optional<TUnitValueTotals> TQuenScheme::BuildCashflowReadingUnitValues() {
+    return BuildWithUnitsScanned(*this, ScanUnits(*this));
 }
 
 TRepeatedCashflowBuild::TRepeatedCashflowBuild(TQuenScheme& scheme) : FScheme(scheme) {}
@@ -819,7 +838,7 @@ TRepeatedCashflowBuild::~TRepeatedCashflowBuild() = default;
 
 void TRepeatedCashflowBuild::BuildCashflow() {
     ++CashflowBuildsOnThisThread;
-    const int months = CheckCanBuild(FScheme);
+    const int months = CheckCanBuild(FScheme, ScanUnits(FScheme));
     if (!FBuilder) FBuilder = std::make_unique<TCashflowBuilder>(FScheme, months);
     FBuilder->Run();
 }
@@ -833,11 +852,14 @@ std::string TQuenScheme::SitePurchaseAfterEndWarning(int purchaseMonth, int last
 void TQuenScheme::UpdateCalculation() {
     FstrlCashflowWarnings.clear();
     if (FUpdating || NumberOfUnits() == 0) return;
-    if (!CheckLoansAreValid()) FstrlCashflowWarnings.emplace_back(LoanDeferralWarning);
+    // The warnings and the build read the units' months from one pass.
+    const TUnitScan scan = ScanUnits(*this);
+    if (!CheckLoansAreValid(scan.FirstSalesStart->SalesStartMonth()))
+        FstrlCashflowWarnings.emplace_back(LoanDeferralWarning);
     // The cashflow has no month to hold such a purchase, so the site is never paid for.
-    const int months = TotalNumberOfMonths();
+    const int months = MonthsOf(scan);
     if (PurchaseMonth() > months) FstrlCashflowWarnings.push_back(SitePurchaseAfterEndWarning(PurchaseMonth(), months));
-    const std::optional<TUnitValueTotals> built = BuildCashflowReadingUnitValues();
+    const std::optional<TUnitValueTotals> built = BuildWithUnitsScanned(*this, scan);
     // Nothing below changes the units, so their values stay what the build read.
     const TUnitValueTotals values =
         built ? *built : TUnitValueTotals{FUnitManager->GetTotalNetValue(), FUnitManager->GetTotalGrossValue()};

@@ -256,6 +256,10 @@ void TdmdQuenReporter::BuildScheme() {
     TQuenScheme& scheme = CheckedScheme();
     const TQuenCashflow& ledger = scheme.Cashflow();
     const TQuenUnitManager& units = scheme.UnitManager();
+    // Read from the units once: a large scheme's units do not stay in the caches from
+    // one pass to the next. No calculation below changes them.
+    const TUnitTotals unitTotals = units.GetTotals();
+    const TUnitMonths unitMonths = units.GetUnitMonths();
     auto& t = cdScheme;
     Recreate(t);
     t.Append();
@@ -278,14 +282,14 @@ void TdmdQuenReporter::BuildScheme() {
     SetFloat(t, "FinanceCosts", financeCosts);
     SetFloat(t, "IRR", ledger.CalculateIRR() * 100);
     SetFloat(t, "ProfitPercentage", scheme.ProfitPercentage() * 100);
-    SetFloat(t, "ProfitGDV", scheme.ProfitOnGDV());
+    SetFloat(t, "ProfitGDV", scheme.ProfitOnGDV(unitTotals.GrossValue));
     SetFloat(t, "SaleCosts", ledger.GetTotalForPaymentType(cptSaleCosts));
     SetFloat(t, "SiteCosts", ledger.GetTotalForPaymentType(cptSiteCosts));
     SetFloat(t, "BuildCosts", ledger.GetTotalForPaymentType(cptBuild));
     SetFloat(t, "TotalFinanceCosts", financeCosts);
     SetFloat(t, "SiteValue", scheme.SiteValue());
-    SetFloat(t, "GrossSaleValue", units.GetTotalGrossValue());
-    SetFloat(t, "NetSaleValue", units.GetTotalNetValue());
+    SetFloat(t, "GrossSaleValue", unitTotals.GrossValue);
+    SetFloat(t, "NetSaleValue", unitTotals.NetValue);
     // The DCF and NPV recalculate the scheme first; later figures read that calculation.
     SetFloat(t, "DCFSiteValue", scheme.CalculateDCF());
     SetFloat(t, "NPVRate", scheme.DCFRate() * 100);
@@ -293,9 +297,9 @@ void TdmdQuenReporter::BuildScheme() {
     SetFloat(t, "TotalDevelopmentCosts", ledger.GetTotalDevelopmentCosts());
 
     SetText(t, "GDVSqUnitPrefix", scheme.MetricDimensions() ? "GDV / sq m" : "GDV / sq ft");
-    if (units.GetTotalGrossArea() > 0) {
+    if (unitTotals.GrossArea > 0) {
         // A gross area with no net area gives no figure per area rather than an infinite one.
-        const double netArea = units.GetTotalNetArea();
+        const double netArea = unitTotals.NetArea;
         const double perArea = t.FieldByName("GrossSaleValue").AsFloat() / netArea;
         if (netArea != 0 && std::isfinite(perArea)) SetFloat(t, "GDVPerSquareUnit", perArea);
     }
@@ -309,14 +313,14 @@ void TdmdQuenReporter::BuildScheme() {
     }
 
     SetFloat(t, "AdditionalBuildCosts", ledger.GetTotalForPaymentType(cptAdditionalBuildCosts));
-    SetInt(t, "TotalMonths", scheme.TotalNumberOfMonths());
+    SetInt(t, "TotalMonths", TQuenScheme::TotalNumberOfMonths(unitMonths));
     SetFloat(t, "ProfitAmount", scheme.ProfitAmount());
     SetFloat(t, "DCFSiteValueExcludingProfit",
              t.FieldByName("DCFSiteValue").AsFloat() - t.FieldByName("ProfitAmount").AsFloat());
-    SetDate(t, "EndDate", scheme.EndDate());
-    SetDate(t, "ConstructionStartDate", scheme.ConstructionStartDate());
-    SetDate(t, "ConstructionEndDate", scheme.ConstructionEndDate());
-    SetDate(t, "SaleStartDate", scheme.SaleStartDate());
+    SetDate(t, "EndDate", scheme.EndDate(unitMonths));
+    SetDate(t, "ConstructionStartDate", scheme.ConstructionStartDate(unitMonths));
+    SetDate(t, "ConstructionEndDate", scheme.ConstructionEndDate(unitMonths));
+    SetDate(t, "SaleStartDate", scheme.SaleStartDate(unitMonths));
     t.FieldByName("Metric").SetAsBoolean(scheme.MetricDimensions());
     t.Post();
     t.First();
@@ -327,8 +331,21 @@ void TdmdQuenReporter::BuildUnits(bool addTotal) {
     const TQuenUnitManager& units = scheme.UnitManager();
     auto& t = cdUnits;
     Recreate(t);
+    // The TOTAL line, added up in unit order as the units' GetTotal... functions add:
+    // a large scheme's units are read once.
+    TUnitTotals totals;
+    double buildCosts = 0, totalRentReceived = 0;
     for (int i = 0; i < units.NumberOfUnits(); ++i) {
         const TQuenUnit& unit = units.GetUnit(i);
+        const double grossValue = unit.GetGrossValue();
+        const double netValue = unit.NetValueFromGross(grossValue);
+        const double rentReceived = unit.GetRentReceived();
+        totals.GrossValue += grossValue;
+        totals.NetValue += netValue;
+        totals.GrossArea += unit.GrossArea();
+        totals.NetArea += unit.NetArea();
+        buildCosts += unit.BuildTotal();
+        totalRentReceived += rentReceived;
         t.Append();
         SetText(t, "ID", UniqueName(4));
         SetText(t, "UnitName", unit.UnitNameDev());
@@ -341,27 +358,27 @@ void TdmdQuenReporter::BuildUnits(bool addTotal) {
         SetFloat(t, "BuildTotal", unit.BuildTotal());
         SetInt(t, "SalesStart", unit.SalesStartMonth());
         SetInt(t, "SalesDuration", unit.SalesDurationMonth());
-        SetFloat(t, "GrossValue", unit.GetGrossValue());
-        SetFloat(t, "NetValue", unit.GetNetValue());
+        SetFloat(t, "GrossValue", grossValue);
+        SetFloat(t, "NetValue", netValue);
         if (unit.CapitalisedValuation()) SetFloat(t, "Yield", unit.ValuationYield() * 100);
         SetFloat(t, "PurchasersCosts", unit.PurchasersCostsForValuation() * 100);
         SetFloat(t, "GrossToNetRatio", unit.GrossToNetRatio() * 100);
         SetInt(t, "RentFreeMonths", unit.RentFreePeriod());
         SetFloat(t, "RentFreeAmount", unit.RentFreeAmount());
         SetText(t, "LetPriorToSale", unit.LetPriorToSale() ? "Yes" : "No");
-        SetFloat(t, "RentReceived", RoundDecimal(unit.GetRentReceived(), 4));
+        SetFloat(t, "RentReceived", RoundDecimal(rentReceived, 4));
         t.Post();
     }
     if (addTotal) {
         t.Append();
         SetText(t, "UnitName", "TOTAL");
         SetText(t, "ID", UniqueName(4));
-        SetFloat(t, "GrossArea", units.GetTotalGrossArea());
-        SetFloat(t, "NetArea", units.GetTotalNetArea());
-        SetFloat(t, "GrossValue", units.GetTotalGrossValue());
-        SetFloat(t, "NetValue", units.GetTotalNetValue());
-        SetFloat(t, "BuildTotal", units.GetTotalBuildCosts());
-        SetFloat(t, "RentReceived", units.GetTotalRentReceived());
+        SetFloat(t, "GrossArea", totals.GrossArea);
+        SetFloat(t, "NetArea", totals.NetArea);
+        SetFloat(t, "GrossValue", totals.GrossValue);
+        SetFloat(t, "NetValue", totals.NetValue);
+        SetFloat(t, "BuildTotal", buildCosts);
+        SetFloat(t, "RentReceived", totalRentReceived);
         t.Post();
     }
     t.First();

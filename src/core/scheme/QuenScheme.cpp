@@ -191,6 +191,8 @@ int TQuenScheme::NumberOfUnits() const { return FUnitManager->NumberOfUnits(); }
 
 int TQuenScheme::TotalNumberOfMonths() const { return ToMonth(FUnitManager->GetTotalNumberOfMonths()); }
 
+int TQuenScheme::TotalNumberOfMonths(const TUnitMonths& months) { return ToMonth(months.Total); }
+
 int TQuenScheme::BuildStartMonth() const {
     return ExtremeUnitMonth(*FUnitManager, &TQuenUnit::BuildMonthStart, false);
 }
@@ -208,23 +210,30 @@ int TQuenScheme::SaleEndMonth() const { return ExtremeUnitMonth(*FUnitManager, &
 // number of months less one.
 
 TDateTime TQuenScheme::EndDate() const { return IncMonth(FStartDate, TotalNumberOfMonths() - 1); }
+TDateTime TQuenScheme::ConstructionStartDate() const { return ConstructionStartDate(FUnitManager->GetUnitMonths()); }
+TDateTime TQuenScheme::ConstructionEndDate() const { return ConstructionEndDate(FUnitManager->GetUnitMonths()); }
+TDateTime TQuenScheme::SaleStartDate() const { return SaleStartDate(FUnitManager->GetUnitMonths()); }
 
-// Month m of the cashflow is dated StartDate plus (m - 1) months, as EndDate counts.
-TDateTime TQuenScheme::ConstructionStartDate() const {
-    if (NumberOfUnits() == 0) return FStartDate;
-    return IncMonth(FStartDate, BuildStartMonth() - 1);
+TDateTime TQuenScheme::EndDate(const TUnitMonths& months) const {
+    return IncMonth(FStartDate, TotalNumberOfMonths(months) - 1);
 }
 
-TDateTime TQuenScheme::ConstructionEndDate() const {
-    if (NumberOfUnits() == 0) return EndDate();
-    const int last = BuildEndMonth();
-    if (last <= 0) return EndDate();
+// Month m of the cashflow is dated StartDate plus (m - 1) months, as EndDate counts.
+TDateTime TQuenScheme::ConstructionStartDate(const TUnitMonths& months) const {
+    if (NumberOfUnits() == 0) return FStartDate;
+    return IncMonth(FStartDate, ToMonth(months.BuildStart) - 1);
+}
+
+TDateTime TQuenScheme::ConstructionEndDate(const TUnitMonths& months) const {
+    if (NumberOfUnits() == 0) return EndDate(months);
+    const int last = ToMonth(months.BuildEnd);
+    if (last <= 0) return EndDate(months);
     return IncMonth(FStartDate, last - 1);
 }
 
-TDateTime TQuenScheme::SaleStartDate() const {
+TDateTime TQuenScheme::SaleStartDate(const TUnitMonths& months) const {
     if (NumberOfUnits() == 0) return FStartDate;
-    return IncMonth(FStartDate, SaleStartMonth() - 1);
+    return IncMonth(FStartDate, ToMonth(months.SaleStart) - 1);
 }
 
 // ---- Text ----
@@ -279,8 +288,9 @@ void TQuenScheme::ScaleCurrencyFields(double factor) {
     UpdateCalculation();
 }
 
-bool TQuenScheme::CheckLoansAreValid() const {
-    const int firstSale = SaleStartMonth();
+bool TQuenScheme::CheckLoansAreValid() const { return CheckLoansAreValid(SaleStartMonth()); }
+
+bool TQuenScheme::CheckLoansAreValid(int firstSale) const {
     for (int i = 0; i < FLoanManager->NumberOfLoans(); ++i)
         if (FLoanManager->GetLoan(i)->DeferUntilMonth() >= firstSale) return false;
     return true;

@@ -147,11 +147,20 @@ public:
     int SaleStartMonth() const;
     int SaleEndMonth() const;
 
+    // The last month of the cashflow from the units' months read beforehand.
+    static int TotalNumberOfMonths(const TUnitMonths& months);
+
     // ---- Calendar dates (whole calendar months added to StartDate) ----
     TDateTime EndDate() const;
     TDateTime ConstructionStartDate() const;
     TDateTime ConstructionEndDate() const;
     TDateTime SaleStartDate() const;
+    // The same from the units' months read beforehand (GetUnitMonths), for a caller
+    // that wants several of them.
+    TDateTime EndDate(const TUnitMonths& months) const;
+    TDateTime ConstructionStartDate(const TUnitMonths& months) const;
+    TDateTime ConstructionEndDate(const TUnitMonths& months) const;
+    TDateTime SaleStartDate(const TUnitMonths& months) const;
 
     // ---- Text ----
     // The non-blank address parts joined by ", ".
@@ -171,6 +180,7 @@ public:
     void ScaleCurrencyFields(double factor);
     // False as soon as one loan is deferred until the first sale month or later.
     bool CheckLoansAreValid() const;
+    bool CheckLoansAreValid(int firstSaleMonth) const;
     // The scratch folder: "Temp/" in the default home folder (QuentivaHomeFolder),
     // created when missing; ends with a path separator.
     static std::string TempDirectory();

@@ -13,7 +13,9 @@
 #include "foundation/FormatSettings.h"
 #include "foundation/QuentivaError.h"
 #include "storage/SchemeText.h"
+#include "scheme/QuenScheme.h"
 #include "support/FormatSettingsScope.h"
+#include "support/SchemeGenerator.h"
 
 namespace quentiva {
 namespace {
@@ -203,6 +205,40 @@ TEST_F(UnitManagerTest, TotalsAddEveryUnitAndGroundRentOnlyCapitalisedOnes) {
     EXPECT_NEAR(manager.GetTotalRentReceived(), 100000.0 / 12 * 3, 1e-9);
     EXPECT_TRUE(manager.AreSomeUnitsLetPriorToSale());
     EXPECT_EQ(manager.GetTotalNumberOfMonths(), 14);
+}
+
+// The one-pass readings stand in for the separate totals and months in the reports:
+// they must give the same doubles, bit for bit (the sums' order shows in the last digits).
+TEST_F(UnitManagerTest, OnePassTotalsAndMonthsEqualTheSeparateReadings) {
+    auto generated = GenerateScheme({120, 60});
+    TQuenUnitManager empty;
+    const TQuenUnitManagerBase* managers[] = {&generated->UnitManager(), &empty};
+    for (const TQuenUnitManagerBase* manager : managers) {
+        const TUnitTotals totals = manager->GetTotals();
+        EXPECT_EQ(totals.GrossValue, manager->GetTotalGrossValue());
+        EXPECT_EQ(totals.NetValue, manager->GetTotalNetValue());
+        EXPECT_EQ(totals.GrossArea, manager->GetTotalGrossArea());
+        EXPECT_EQ(totals.NetArea, manager->GetTotalNetArea());
+        const TUnitMonths months = manager->GetUnitMonths();
+        EXPECT_EQ(months.Total, manager->GetTotalNumberOfMonths());
+    }
+    // The extremes against the scheme's own month arithmetic, with the earliest and
+    // latest months on units in the middle of the list.
+    TQuenUnitManager& units = generated->UnitManager();
+    units.GetUnit(50).SetBuildMonthStart(-3);
+    units.GetUnit(70).SetSalesStartTracksBuildEnd(false);
+    units.GetUnit(70).SetSalesStartMonth(75);
+    const TUnitMonths months = units.GetUnitMonths();
+    EXPECT_EQ(months.BuildStart, generated->BuildStartMonth());
+    EXPECT_EQ(months.BuildEnd, generated->BuildEndMonth());
+    EXPECT_EQ(months.SaleStart, generated->SaleStartMonth());
+    EXPECT_EQ(months.SaleEnd, generated->SaleEndMonth());
+    EXPECT_EQ(months.Total, generated->TotalNumberOfMonths());
+    EXPECT_EQ(months.BuildStart, -3);
+    EXPECT_EQ(months.Total, 74 + units.GetUnit(70).SalesDurationMonth());
+    const TUnitMonths none = empty.GetUnitMonths();
+    EXPECT_EQ(none.BuildStart, -1);
+    EXPECT_EQ(none.SaleEnd, -1);
 }
 
 // ---- Settings pushed into the units ----

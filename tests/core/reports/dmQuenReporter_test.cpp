@@ -407,6 +407,8 @@ TEST_F(ReporterTest, UnitsEndWithTheManagersTotals) {
     EXPECT_EQ(Number(u, 2, "NetValue"), m.GetTotalNetValue());
     EXPECT_EQ(Number(u, 2, "BuildTotal"), m.GetTotalBuildCosts());
     EXPECT_EQ(Number(u, 2, "GrossArea"), m.GetTotalGrossArea());
+    EXPECT_EQ(Number(u, 2, "NetArea"), m.GetTotalNetArea());
+    EXPECT_EQ(Number(u, 2, "RentReceived"), m.GetTotalRentReceived());
     for (const char* field : {"UnitType", "BuildStart", "BuildDuration", "BuildRate", "Yield", "LetPriorToSale"})
         EXPECT_TRUE(IsNull(u, 2, field)) << field;
     EXPECT_NE(u.CellText(2, "ID"), u.CellText(0, "ID"));
