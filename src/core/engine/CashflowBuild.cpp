@@ -237,6 +237,9 @@ private:
     void PlanUnits();
     void MonthlyPass();
     void AddUnitEntries(TUnitPlan& plan, TQuenPaymentCollectionPeriod& period, int month);
+    // The costs charged unit by unit, in group and cost order.
+    void ListUnitCosts();
+    void AddUnitCosts(const TUnitPlan& plan);
     // A unit's month totals of the three types its own activity places, kept as the
     // entries are added: the collection's OwnTotal of each, without walking its entries.
     struct TUnitMonthTotals {
@@ -254,7 +257,7 @@ private:
     void PlaceCosts();
     void AddSchemeFixedCost(const TQuenCost& cost);
     void AddUnitFixedCost(const TQuenCost& cost, const TUnitPlan& plan, TPaymentDescription text);
-    void AddUnitAllocatedRateCost(const TUnitPlan& plan, const TQuenCost& cost);
+    void AddUnitAllocatedRateCost(const TUnitPlan& plan, const TQuenCost& cost, std::size_t textPosition);
     void AddSiteCost(const TQuenCost& cost);
     void AddBuildAndAdditionalCost(const TQuenCost& cost);
     void Fund();
@@ -306,9 +309,19 @@ private:
     std::vector<TQuenPaymentCollectionPeriod*> FPeriods;
     // Each month's pre-sale rent, by whether it repays the loans, month 1 first.
     std::vector<TQuenPaymentCollectionPeriod::TPreSaleRent> FRent;
+    // A cost charged unit by unit: a fixed sum per unit, or a rate allocated by hand.
+    struct TUnitCost {
+        const TQuenCost* Cost;
+        bool Fixed;
+        TPaymentDescription FixedText;
+        // An allocated rate's texts ("unit: cost") take positions Ordinal * units + unit
+        // after the plans' texts, whether they charge anything or not.
+        bool Allocated;
+        std::size_t Ordinal;
+    };
+    std::vector<TUnitCost> FUnitCosts;
     // Positions of the texts composed for each build: the plans' texts come first.
     std::size_t FPlannedTexts = 0;
-    std::size_t FTextPosition = 0;
     std::optional<TMonthlyFunding> FFunding;
     std::optional<TSchemeMonths> FSchemeMonths;  // this build's, once asked for
     std::optional<TUnitValueTotals> FUnitValues;
@@ -449,9 +462,46 @@ void TCashflowBuilder::MonthlyPass() {
         TQuenPaymentCollectionPeriod& period = Period(m);
         if (m == purchaseMonth) period.AddPayment(m, 0, cptInitialPurchase, &FScheme, siteText, -siteValue);
         period.ReserveUnitPaymentCollections(FUnits.size());
-        // Month by month, so that a month's entries are allocated together, in the
-        // order every later pass over the ledger reads them.
-        for (auto& plan : FUnits) AddUnitEntries(plan, period, m);
+    }
+    ListUnitCosts();
+    // Unit by unit, each through every month and then its own costs, while its
+    // collections are still in the caches: a large scheme's ledger is written in one
+    // sweep. Each month's list still holds its entries in unit order, and each unit's
+    // collection its entries in the order of the costs, as every pass reads them.
+    for (auto& plan : FUnits) {
+        for (int m = 1; m <= FMonths; ++m) AddUnitEntries(plan, Period(m), m);
+        AddUnitCosts(plan);
+    }
+}
+
+void TCashflowBuilder::ListUnitCosts() {
+    FUnitCosts.clear();
+    std::size_t allocated = 0;
+    const auto& groups = FScheme.CostGroupManager();
+    for (int g = 0; g < groups.NumberOfCostGroups(); ++g) {
+        const TQuenCostGroup& group = *groups.GetCostGroup(g);
+        for (int c = 0; c < group.NumberOfCosts(); ++c) {
+            const TQuenCost& cost = *group.GetCost(c);
+            TUnitCost unitCost{&cost, cost.Basis() == btManualPerUnit, {}, false, 0};
+            if (unitCost.Fixed) unitCost.FixedText = FCashflow.InternDescription(cost.DisplayName());
+            // Site costs are the scheme's own (PlaceCosts).
+            if (!(cost.Basis() == btSiteCosts || cost.IsBandedStampDuty()) && !cost.IsFixedAmount() &&
+                cost.LinkedTriggerType() == cltManual) {
+                unitCost.Allocated = true;
+                unitCost.Ordinal = allocated++;
+            }
+            if (unitCost.Fixed || unitCost.Allocated) FUnitCosts.push_back(unitCost);
+        }
+    }
+}
+
+void TCashflowBuilder::AddUnitCosts(const TUnitPlan& plan) {
+    for (const TUnitCost& unitCost : FUnitCosts) {
+        if (unitCost.Fixed) AddUnitFixedCost(*unitCost.Cost, plan, unitCost.FixedText);
+        if (unitCost.Allocated)
+            AddUnitAllocatedRateCost(plan, *unitCost.Cost,
+                                     FPlannedTexts + unitCost.Ordinal * FUnits.size() +
+                                         static_cast<std::size_t>(plan.Index));
     }
 }
 
@@ -620,21 +670,14 @@ double TCashflowBuilder::UnitTotal(const TUnitPlan& plan, TCashflowPaymentType t
 }
 
 void TCashflowBuilder::PlaceCosts() {
+    // The scheme's own entries; the units' costs went in with the monthly pass.
     const auto& groups = FScheme.CostGroupManager();
-    FTextPosition = FPlannedTexts;
     for (int g = 0; g < groups.NumberOfCostGroups(); ++g) {
         const TQuenCostGroup& group = *groups.GetCostGroup(g);
         for (int c = 0; c < group.NumberOfCosts(); ++c) {
             const TQuenCost& cost = *group.GetCost(c);
             if (cost.Basis() == btManualGlobal) AddSchemeFixedCost(cost);
-            if (cost.Basis() == btManualPerUnit) {
-                const TPaymentDescription text = FCashflow.InternDescription(cost.DisplayName());
-                for (const auto& plan : FUnits) AddUnitFixedCost(cost, plan, text);
-            }
-            if (cost.Basis() == btSiteCosts || cost.IsBandedStampDuty())
-                AddSiteCost(cost);
-            else if (!cost.IsFixedAmount() && cost.LinkedTriggerType() == cltManual)
-                for (const auto& plan : FUnits) AddUnitAllocatedRateCost(plan, cost);
+            if (cost.Basis() == btSiteCosts || cost.IsBandedStampDuty()) AddSiteCost(cost);
         }
     }
     // Last, so that every build and additional-build entry is already in place.
@@ -747,9 +790,8 @@ void TCashflowBuilder::AddUnitFixedCost(const TQuenCost& cost, const TUnitPlan& 
     }
 }
 
-void TCashflowBuilder::AddUnitAllocatedRateCost(const TUnitPlan& plan, const TQuenCost& cost) {
-    // Each unit and cost keeps its text's position from build to build, charged or not.
-    const std::size_t textPosition = FTextPosition++;
+void TCashflowBuilder::AddUnitAllocatedRateCost(const TUnitPlan& plan, const TQuenCost& cost,
+                                                std::size_t textPosition) {
     double base = 0;
     switch (cost.Basis()) {
         case btBuildCosts: base = UnitTotal(plan, cptBuild) * cost.Amount(); break;
