@@ -254,7 +254,10 @@ private:
     };
     void AddLinkedUnitCosts(const TUnitPlan& plan, TQuenUnitPaymentCollection& collection, int month,
                             TUnitMonthTotals& totals);
-    void PlaceCosts();
+    // The scheme's own entries of its fixed sums and site costs.
+    void PlaceSchemeCosts();
+    // Last, so that every build and additional-build entry is already in place.
+    void PlaceBuildAndAdditionalCosts();
     void AddSchemeFixedCost(const TQuenCost& cost);
     void AddUnitFixedCost(const TQuenCost& cost, const TUnitPlan& plan, TPaymentDescription text);
     void AddUnitAllocatedRateCost(const TUnitPlan& plan, const TQuenCost& cost, std::size_t textPosition);
@@ -349,7 +352,7 @@ void TCashflowBuilder::Run() {
         for (auto& plan : FUnits) plan.BuildSoFar = plan.RentSoFar = plan.SalesSoFar = 0;
     }
     MonthlyPass();
-    PlaceCosts();
+    PlaceBuildAndAdditionalCosts();
     Fund();
 }
 
@@ -463,14 +466,19 @@ void TCashflowBuilder::MonthlyPass() {
         if (m == purchaseMonth) period.AddPayment(m, 0, cptInitialPurchase, &FScheme, siteText, -siteValue);
         period.ReserveUnitPaymentCollections(FUnits.size());
     }
+    // The scheme's own entries before the units', so that each unit can be added to
+    // the month totals as soon as it is complete.
+    PlaceSchemeCosts();
     ListUnitCosts();
-    // Unit by unit, each through every month and then its own costs, while its
-    // collections are still in the caches: a large scheme's ledger is written in one
-    // sweep. Each month's list still holds its entries in unit order, and each unit's
-    // collection its entries in the order of the costs, as every pass reads them.
+    // Unit by unit, each through every month, then its own costs, then into the month
+    // totals, while its collections are still in the caches: a large scheme's ledger
+    // is written in one sweep and needs no pass to be added up. Each month's list still
+    // holds its entries in unit order and each unit's collection its entries in the
+    // order of the costs, as every pass reads them.
     for (auto& plan : FUnits) {
         for (int m = 1; m <= FMonths; ++m) AddUnitEntries(plan, Period(m), m);
         AddUnitCosts(plan);
+        for (int m = 1; m <= FMonths; ++m) Period(m).FoldUnitCollection(plan.Index);
     }
 }
 
@@ -669,8 +677,7 @@ double TCashflowBuilder::UnitTotal(const TUnitPlan& plan, TCashflowPaymentType t
     return total;
 }
 
-void TCashflowBuilder::PlaceCosts() {
-    // The scheme's own entries; the units' costs went in with the monthly pass.
+void TCashflowBuilder::PlaceSchemeCosts() {
     const auto& groups = FScheme.CostGroupManager();
     for (int g = 0; g < groups.NumberOfCostGroups(); ++g) {
         const TQuenCostGroup& group = *groups.GetCostGroup(g);
@@ -680,7 +687,10 @@ void TCashflowBuilder::PlaceCosts() {
             if (cost.Basis() == btSiteCosts || cost.IsBandedStampDuty()) AddSiteCost(cost);
         }
     }
-    // Last, so that every build and additional-build entry is already in place.
+}
+
+void TCashflowBuilder::PlaceBuildAndAdditionalCosts() {
+    const auto& groups = FScheme.CostGroupManager();
     for (int g = 0; g < groups.NumberOfCostGroups(); ++g) {
         const TQuenCostGroup& group = *groups.GetCostGroup(g);
         for (int c = 0; c < group.NumberOfCosts(); ++c) {

@@ -193,7 +193,10 @@ void TQuenUnitPaymentCollection::ClearPayments() {
     FFirst = FLast = TQuenCashflowPayment::NoNextPayment;
     FCount = 0;
     FSources = 0;
-    if (FPeriod) FPeriod->ForgetMonthTotals();
+    if (FPeriod == this)
+        FPeriod->ForgetMonthTotals();
+    else if (FPeriod)
+        FPeriod->UnitCollectionChanged(this);
 }
 
 // ---------------------------------------------------------------------------
@@ -232,13 +235,41 @@ const TQuenUnitPaymentCollection* TQuenPaymentCollectionPeriod::GetUnitPaymentCo
     return nullptr;
 }
 
+void TQuenPaymentCollectionPeriod::UnitCollectionChanged(const TQuenUnitPaymentCollection* collection) noexcept {
+    ForgetMonthTotals();
+    if (FFoldValid && static_cast<std::size_t>(collection - FUnitCollections.data()) < FFolded) FFoldValid = false;
+}
+
+void TQuenPaymentCollectionPeriod::FoldUnitCollection(int index) {
+    const std::size_t at = CheckedIndex(index);
+    if (at == 0) {
+        // The units' part starts from the own entries' totals, as a pass over them does.
+        FFoldTotals = FOwnTotals;
+        FFoldTypes = 0;
+        FFoldAll.clear();
+        FFolded = 0;
+        FFoldValid = true;
+    }
+    if (!FFoldValid || at != FFolded) {
+        FFoldValid = false;
+        return;
+    }
+    FFoldAll.push_back(FUnitCollections[at].AddOwnTotalsTo(FFoldTotals, FFoldTypes));
+    ++FFolded;
+}
+
 void TQuenPaymentCollectionPeriod::EntryAdded(const TQuenUnitPaymentCollection* collection,
                                               TCashflowPaymentType type, double amount) noexcept {
     if (collection == this) {
         if (type != cptEquityPrincipal) FOwnTotals[cptAll] += amount;
         if (type != cptAll) FOwnTotals[static_cast<std::size_t>(type)] += amount;
+        // The units' part folded so far started from the own totals before this entry.
+        FFoldValid = false;
+    } else {
+        UnitCollectionChanged(collection);
+        return;
     }
-    if (collection != this || !FUnitPartKnown) {
+    if (!FUnitPartKnown) {
         ForgetMonthTotals();
         return;
     }
@@ -248,6 +279,16 @@ void TQuenPaymentCollectionPeriod::EntryAdded(const TQuenUnitPaymentCollection* 
 
 const TPaymentTypeTotals& TQuenPaymentCollectionPeriod::MonthTotals(std::uint32_t wanted) const {
     if ((FStaleTypes & wanted) == 0) return FMonthTotals;
+    if (FFoldValid && FFolded == FUnitCount && FUnitCount > 0) {
+        // Every unit was folded in turn and nothing changed since: the pass is done.
+        FMonthTotals = FFoldTotals;
+        FUnitTypes = FFoldTypes;
+        FUnitAll.swap(FFoldAll);
+        FUnitPartKnown = true;
+        FStaleTypes = 0;
+        FFoldValid = false;
+        return FMonthTotals;
+    }
     if (FUnitPartKnown && (FStaleTypes & FUnitTypes & ~TypeBit(cptAll)) == 0) {
         // Only own entries changed, of types no unit holds besides cptAll: such a type's
         // total is the own total alone, and cptAll adds the units' parts as the last
@@ -416,6 +457,8 @@ void TQuenPaymentCollectionPeriod::ClearPayments() {
     TQuenUnitPaymentCollection::ClearPayments();
     FMonthEntries.clear();
     FOwnTotals.fill(0.0);
+    FFoldValid = false;
+    FFolded = 0;
     FLoanPaymentManager.ClearPayments();
     FLastMonth = false;
     FTotalLoanBalance = 0;

@@ -338,6 +338,15 @@ public:
     // GetTotalForMonth of two types in one pass over the units (the same additions).
     std::pair<double, double> GetTotalsForMonth(TCashflowPaymentType first, TCashflowPaymentType second) const;
 
+    // Adds the unit collection at `index` to the month's totals at once, while its
+    // entries are at hand, so that the next reading needs no pass over the units. A
+    // builder that fills the collections one after another folds each once it is
+    // complete, from the first, after the month's own entries that come before the
+    // units'. An entry added meanwhile to a folded collection or to the month itself,
+    // or a collection folded out of turn, drops what was folded: the next reading then
+    // passes over the units as before. Either way the totals are the same numbers.
+    void FoldUnitCollection(int index);
+
     // Frees every entry and clears the loan ledger and the balances.
     void ClearPayments() override;
 
@@ -355,6 +364,8 @@ private:
         FStaleTypes = AllTypes;
         FUnitPartKnown = false;
     }
+    // A unit collection of this month gained or lost entries.
+    void UnitCollectionChanged(const TQuenUnitPaymentCollection* collection) noexcept;
 
     // Every entry of the month, its own and its units', in the order they were added.
     std::vector<TQuenCashflowPayment> FMonthEntries;
@@ -383,6 +394,13 @@ private:
     mutable bool FUnitPartKnown = false;
     mutable std::uint32_t FUnitTypes = 0;
     mutable std::vector<double> FUnitAll;
+    // The totals of the own entries and the first FFolded unit collections, added as
+    // the month totals' pass adds them, while FFoldValid (see FoldUnitCollection).
+    TPaymentTypeTotals FFoldTotals{};
+    std::uint32_t FFoldTypes = 0;
+    mutable std::vector<double> FFoldAll;
+    std::size_t FFolded = 0;
+    mutable bool FFoldValid = false;
 };
 
 class TQuenCashflow {

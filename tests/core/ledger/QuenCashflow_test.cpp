@@ -411,8 +411,9 @@ double WalkMonthTotal(const TQuenPaymentCollectionPeriod& period, TCashflowPayme
     return total;
 }
 
-// The month keeps its totals as units are made one after another, as own entries come
-// and as earlier units get more entries: whatever the order, every reading equals the
+// The month keeps its totals as units are made one after another, as own entries come,
+// as earlier units get more entries and as units are folded into the totals (in turn,
+// out of turn, or before changing again): whatever the order, every reading equals the
 // plain walk, bit for bit (the amounts are chosen so that the order of additions shows).
 TEST(QuenCashflowLedger, MonthTotalsEqualTheWalkWhateverTheOrderOfChanges) {
     const double amounts[] = {1e16, -1e16, 1.0, 0.5, -0.5, 3.25, -7.0, 1e-3};
@@ -428,11 +429,13 @@ TEST(QuenCashflowLedger, MonthTotalsEqualTheWalkWhateverTheOrderOfChanges) {
         if (seed % 2 == 0) {
             period.AddUnitPaymentCollection(&units[0]).AddPayment(4, 0, cptBuild, &units[0], "old", -5);
             period.GetTotalForMonth(cptAll);
+            period.FoldUnitCollection(0);
             period.ClearPayments();
         }
-        for (int step = 0; step < 120; ++step) {
+        int nextFold = 0;
+        for (int step = 0; step < 160; ++step) {
             const int count = period.NumberOfUnitPaymentCollections();
-            switch (random() % 6) {
+            switch (random() % 9) {
                 case 0:
                     if (count < static_cast<int>(units.size())) period.AddUnitPaymentCollection(&units[count]);
                     break;
@@ -448,6 +451,17 @@ TEST(QuenCashflowLedger, MonthTotalsEqualTheWalkWhateverTheOrderOfChanges) {
                             .AddPayment(4, 0, pick(types), &period, "earlier", pick(amounts));
                     break;
                 case 4: period.AddPayment(4, 0, pick(types), &period, "own", pick(amounts)); break;
+                case 5:
+                case 6:
+                    if (nextFold < count) period.FoldUnitCollection(nextFold++);
+                    break;
+                case 7:
+                    if (count > 0) {
+                        const int index = static_cast<int>(random() % count);
+                        period.FoldUnitCollection(index);
+                        nextFold = index + 1;
+                    }
+                    break;
                 default: {
                     const TCashflowPaymentType type = pick(types);
                     ASSERT_EQ(period.GetTotalForMonth(type), WalkMonthTotal(period, type))
@@ -460,6 +474,71 @@ TEST(QuenCashflowLedger, MonthTotalsEqualTheWalkWhateverTheOrderOfChanges) {
         for (TCashflowPaymentType type : types)
             EXPECT_EQ(all[static_cast<std::size_t>(type)], WalkMonthTotal(period, type)) << "seed " << seed;
     }
+}
+
+// A builder folds each unit into the month totals once it is complete: the reading
+// that follows, and the readings after own entries come, equal the plain walk. A fold
+// out of turn or a change to a folded unit leaves the totals to the walk, as does
+// emptying the month; a fold past the last collection is an error.
+TEST(QuenCashflowLedger, FoldedUnitsGiveTheWalksTotals) {
+    std::vector<TQuenUnit> units(3);
+    const auto fill = [&units](TQuenPaymentCollectionPeriod& period) {
+        period.AddPayment(2, 0, cptInitialPurchase, &period, "site", -1e16);
+        for (auto& unit : units) {
+            auto& collection = period.AddUnitPaymentCollection(&unit);
+            collection.AddPayment(2, 0, cptBuild, &unit, "build", 1.0);
+            collection.AddPayment(2, 0, cptSaleProceeds, &unit, "sale", 1e16);
+            collection.AddPayment(2, 0, cptAdditionalBuildCosts, &unit, "fee", 0.5);
+        }
+    };
+    const auto expectWalk = [](const TQuenPaymentCollectionPeriod& period, const std::string& when) {
+        for (TCashflowPaymentType type : {cptAll, cptBuild, cptSaleProceeds, cptAdditionalBuildCosts,
+                                          cptInitialPurchase, cptDebtInterest})
+            EXPECT_EQ(period.GetTotalForMonth(type), WalkMonthTotal(period, type)) << when << ", type " << type;
+    };
+    struct Case {
+        const char* Name;
+        std::function<void(TQuenPaymentCollectionPeriod&)> AfterFilling;
+    };
+    const std::vector<Case> cases = {
+        {"in turn", [](auto& p) { for (int i = 0; i < 3; ++i) p.FoldUnitCollection(i); }},
+        {"one left out", [](auto& p) { p.FoldUnitCollection(0); p.FoldUnitCollection(2); }},
+        {"a folded unit changed",
+         [&units](auto& p) {
+             for (int i = 0; i < 3; ++i) p.FoldUnitCollection(i);
+             p.GetUnitPaymentCollection(1).AddPayment(2, 0, cptBuild, &units[1], "late", 3.25);
+         }},
+        {"an own entry meanwhile",
+         [](auto& p) {
+             p.FoldUnitCollection(0);
+             p.AddPayment(2, 0, cptBuild, &p, "own", -7.0);
+             p.FoldUnitCollection(1);
+             p.FoldUnitCollection(2);
+         }},
+        {"a folded unit emptied",
+         [](auto& p) {
+             for (int i = 0; i < 3; ++i) p.FoldUnitCollection(i);
+             p.GetUnitPaymentCollection(0).ClearPayments();
+         }},
+    };
+    for (const Case& c : cases) {
+        TQuenPaymentCollectionPeriod period;
+        period.SetMonth(2);
+        fill(period);
+        c.AfterFilling(period);
+        expectWalk(period, c.Name);
+        // Own entries after the reading, as the funding adds them.
+        period.AddPayment(2, 0, cptDebtInterest, &period, "interest", -0.25);
+        period.AddPayment(2, 0, cptBuildAndAdditionalCosts, &period, "contingency", 1e-3);
+        expectWalk(period, std::string(c.Name) + ", then own entries");
+        // Emptied and filled again without folding: nothing folded before counts.
+        period.ClearPayments();
+        fill(period);
+        expectWalk(period, std::string(c.Name) + ", refilled");
+    }
+    TQuenPaymentCollectionPeriod period;
+    fill(period);
+    EXPECT_THROW(period.FoldUnitCollection(3), std::out_of_range);
 }
 
 // A period keeps its unit collections side by side, so adding more moves the earlier
