@@ -7,6 +7,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -111,6 +112,13 @@ private:
     int FMonths;
     std::vector<TRate> FRates;
 };
+
+// The units the build takes together through every month: about a megabyte of
+// ledger (some 200 bytes a unit and month), which stays in the caches while the
+// block's costs are placed and its months added up.
+std::size_t UnitsPerBlock(int months) {
+    return std::clamp<std::size_t>(static_cast<std::size_t>(6000 / std::max(months, 1)), 8, 512);
+}
 
 // What the checks before a build read from the units, read in one pass: a large
 // scheme's units do not stay in the caches from one pass to the next.
@@ -265,11 +273,13 @@ private:
     void AddBuildAndAdditionalCost(const TQuenCost& cost);
     void Fund();
 
-    // The scheme's first and last build and sale months, read from the units once a build.
+    // The scheme's first and last build and sale months, noted as the units are planned.
     struct TSchemeMonths {
         std::int64_t BuildStart, BuildEnd, SaleStart, SaleEnd;
     };
-    const TSchemeMonths& SchemeMonths();
+    TSchemeMonths SchemeMonths() const;
+    // Widens the scheme's months to take in the plan's, as the plans are made.
+    void NoteSchemeMonths(const TUnitPlan& plan, bool first);
 
     const TLinkedCosts& LinkedCostsOf(const TUnitPlan& plan) const { return FLinked[plan.Capitalised ? 1 : 0]; }
     TQuenPaymentCollectionPeriod& Period(std::int64_t month) const {
@@ -326,7 +336,7 @@ private:
     // Positions of the texts composed for each build: the plans' texts come first.
     std::size_t FPlannedTexts = 0;
     std::optional<TMonthlyFunding> FFunding;
-    std::optional<TSchemeMonths> FSchemeMonths;  // this build's, once asked for
+    std::optional<TSchemeMonths> FSchemeMonths;  // from the plans, unclamped
     std::optional<TUnitValueTotals> FUnitValues;
     // The plans hold texts of the ledger's pool: they are made again once it was emptied.
     bool FPlanned = false;
@@ -341,7 +351,6 @@ void TCashflowBuilder::Run() {
     FCashflow.InitialisePaymentCollections(1, FMonths);
     // A scheme without units has no months to place anything in.
     if (FMonths <= 0 || FScheme.NumberOfUnits() == 0) return;
-    FSchemeMonths.reset();
     FPeriods.clear();
     FPeriods.reserve(static_cast<std::size_t>(FMonths));
     for (int m = 1; m <= FMonths; ++m) FPeriods.push_back(FCashflow.GetPaymentCollectionForMonth(m));
@@ -358,6 +367,7 @@ void TCashflowBuilder::Run() {
 
 void TCashflowBuilder::Plan() {
     FUnits.clear();
+    FSchemeMonths.reset();
     FWeights.clear();
     FLinkedTexts.clear();
     FNames.clear();
@@ -450,6 +460,7 @@ void TCashflowBuilder::PlanUnits() {
         for (const TLinkedCost& cost : linked.All)
             FLinkedTexts.push_back(
                 FCashflow.ComposedDescription(textPosition++, unit.UnitNameDev(), ": ", cost.Cost->CostName()));
+        NoteSchemeMonths(plan, FUnits.empty());
         FUnits.push_back(plan);
     }
     FPlannedTexts = textPosition;
@@ -470,15 +481,20 @@ void TCashflowBuilder::MonthlyPass() {
     // the month totals as soon as it is complete.
     PlaceSchemeCosts();
     ListUnitCosts();
-    // Unit by unit, each through every month, then its own costs, then into the month
-    // totals, while its collections are still in the caches: a large scheme's ledger
-    // is written in one sweep and needs no pass to be added up. Each month's list still
-    // holds its entries in unit order and each unit's collection its entries in the
-    // order of the costs, as every pass reads them.
-    for (auto& plan : FUnits) {
-        for (int m = 1; m <= FMonths; ++m) AddUnitEntries(plan, Period(m), m);
-        AddUnitCosts(plan);
-        for (int m = 1; m <= FMonths; ++m) Period(m).FoldUnitCollection(plan.Index);
+    // A block of units at a time: through every month, then each unit's own costs,
+    // then into the month totals, while the block's collections are still in the
+    // caches. A large scheme's ledger is then written in one sweep and needs no pass
+    // to be added up, while a month's units are still taken together. Each month's
+    // list holds its entries in unit order and each unit's collection its entries in
+    // the order of the costs, as every pass reads them.
+    const std::size_t block = UnitsPerBlock(FMonths);
+    for (std::size_t first = 0; first < FUnits.size(); first += block) {
+        const auto begin = FUnits.begin() + static_cast<std::ptrdiff_t>(first);
+        const auto end = FUnits.begin() + static_cast<std::ptrdiff_t>(std::min(first + block, FUnits.size()));
+        for (int m = 1; m <= FMonths; ++m)
+            for (auto plan = begin; plan != end; ++plan) AddUnitEntries(*plan, Period(m), m);
+        for (auto plan = begin; plan != end; ++plan) AddUnitCosts(*plan);
+        for (int m = 1; m <= FMonths; ++m) Period(m).FoldUnitCollections(begin->Index, (end - 1)->Index + 1);
     }
 }
 
@@ -700,31 +716,33 @@ void TCashflowBuilder::PlaceBuildAndAdditionalCosts() {
     }
 }
 
-const TCashflowBuilder::TSchemeMonths& TCashflowBuilder::SchemeMonths() {
-    if (!FSchemeMonths) {
-        // The scheme's BuildStartMonth, BuildEndMonth, SaleStartMonth and SaleEndMonth,
-        // from the plans rather than from every unit again.
-        std::int64_t buildStart = FUnits.front().BuildStart, buildEnd = FUnits.front().BuildEnd;
-        std::int64_t saleStart = FUnits.front().SalesStart, saleEnd = FUnits.front().SaleEnd;
-        for (const auto& plan : FUnits) {
-            buildStart = std::min(buildStart, plan.BuildStart);
-            buildEnd = std::max(buildEnd, plan.BuildEnd);
-            saleStart = std::min(saleStart, plan.SalesStart);
-            saleEnd = std::max(saleEnd, plan.SaleEnd);
-        }
-        const auto month = [](std::int64_t m) -> std::int64_t {
-            return std::clamp<std::int64_t>(m, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
-        };
-        FSchemeMonths = TSchemeMonths{month(buildStart), month(buildEnd), month(saleStart), month(saleEnd)};
+void TCashflowBuilder::NoteSchemeMonths(const TUnitPlan& plan, bool first) {
+    if (first) {
+        FSchemeMonths = TSchemeMonths{plan.BuildStart, plan.BuildEnd, plan.SalesStart, plan.SaleEnd};
+        return;
     }
-    return *FSchemeMonths;
+    TSchemeMonths& months = *FSchemeMonths;
+    months.BuildStart = std::min(months.BuildStart, plan.BuildStart);
+    months.BuildEnd = std::max(months.BuildEnd, plan.BuildEnd);
+    months.SaleStart = std::min(months.SaleStart, plan.SalesStart);
+    months.SaleEnd = std::max(months.SaleEnd, plan.SaleEnd);
+}
+
+TCashflowBuilder::TSchemeMonths TCashflowBuilder::SchemeMonths() const {
+    // The scheme's BuildStartMonth, BuildEndMonth, SaleStartMonth and SaleEndMonth.
+    if (!FSchemeMonths) throw std::logic_error("the scheme's months are read before the units are planned");
+    const auto month = [](std::int64_t m) -> std::int64_t {
+        return std::clamp<std::int64_t>(m, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+    };
+    return {month(FSchemeMonths->BuildStart), month(FSchemeMonths->BuildEnd), month(FSchemeMonths->SaleStart),
+            month(FSchemeMonths->SaleEnd)};
 }
 
 void TCashflowBuilder::AddSchemeFixedCost(const TQuenCost& cost) {
     const double a = cost.Amount();
     const TCashflowPaymentType type = cost.GetPaymentTypeFromCostCashflowType();
     const TPaymentDescription text = FCashflow.InternDescription(cost.DisplayName());
-    const TSchemeMonths& months = SchemeMonths();
+    const TSchemeMonths months = SchemeMonths();
     const std::int64_t buildStart = months.BuildStart;
     const std::int64_t buildEnd = months.BuildEnd;
     const std::int64_t saleStart = months.SaleStart;

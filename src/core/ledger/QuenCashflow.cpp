@@ -235,27 +235,26 @@ const TQuenUnitPaymentCollection* TQuenPaymentCollectionPeriod::GetUnitPaymentCo
     return nullptr;
 }
 
-void TQuenPaymentCollectionPeriod::UnitCollectionChanged(const TQuenUnitPaymentCollection* collection) noexcept {
-    ForgetMonthTotals();
-    if (FFoldValid && static_cast<std::size_t>(collection - FUnitCollections.data()) < FFolded) FFoldValid = false;
-}
-
-void TQuenPaymentCollectionPeriod::FoldUnitCollection(int index) {
-    const std::size_t at = CheckedIndex(index);
-    if (at == 0) {
-        // The units' part starts from the own entries' totals, as a pass over them does.
-        FFoldTotals = FOwnTotals;
-        FFoldTypes = 0;
-        FFoldAll.clear();
-        FFolded = 0;
-        FFoldValid = true;
+void TQuenPaymentCollectionPeriod::FoldUnitCollections(int first, int last) {
+    if (last <= first) return;
+    CheckedIndex(first);
+    CheckedIndex(last - 1);
+    for (auto at = static_cast<std::size_t>(first); at < static_cast<std::size_t>(last); ++at) {
+        if (at == 0) {
+            // The units' part starts from the own entries' totals, as a pass over them does.
+            FFoldTotals = FOwnTotals;
+            FFoldTypes = 0;
+            FFoldAll.clear();
+            FFolded = 0;
+            FFoldValid = true;
+        }
+        if (!FFoldValid || at != FFolded) {
+            FFoldValid = false;
+            return;
+        }
+        FFoldAll.push_back(FUnitCollections[at].AddOwnTotalsTo(FFoldTotals, FFoldTypes));
+        ++FFolded;
     }
-    if (!FFoldValid || at != FFolded) {
-        FFoldValid = false;
-        return;
-    }
-    FFoldAll.push_back(FUnitCollections[at].AddOwnTotalsTo(FFoldTotals, FFoldTypes));
-    ++FFolded;
 }
 
 void TQuenPaymentCollectionPeriod::EntryAdded(const TQuenUnitPaymentCollection* collection,

@@ -345,7 +345,9 @@ public:
     // units'. An entry added meanwhile to a folded collection or to the month itself,
     // or a collection folded out of turn, drops what was folded: the next reading then
     // passes over the units as before. Either way the totals are the same numbers.
-    void FoldUnitCollection(int index);
+    void FoldUnitCollection(int index) { FoldUnitCollections(index, index + 1); }
+    // The collections from `first` up to (not including) `last`, one after another.
+    void FoldUnitCollections(int first, int last);
 
     // Frees every entry and clears the loan ledger and the balances.
     void ClearPayments() override;
@@ -365,7 +367,11 @@ private:
         FUnitPartKnown = false;
     }
     // A unit collection of this month gained or lost entries.
-    void UnitCollectionChanged(const TQuenUnitPaymentCollection* collection) noexcept;
+    void UnitCollectionChanged(const TQuenUnitPaymentCollection* collection) noexcept {
+        ForgetMonthTotals();
+        if (FFoldValid && static_cast<std::size_t>(collection - FUnitCollections.data()) < FFolded)
+            FFoldValid = false;
+    }
 
     // Every entry of the month, its own and its units', in the order they were added.
     std::vector<TQuenCashflowPayment> FMonthEntries;
