@@ -465,7 +465,9 @@ bool TSensitivityDM::RunParallel(const TRunPlan& plan, const TSensitivityProgres
     int front = 0;
     while (front < total && finished[static_cast<std::size_t>(front)]) ++front;
     outcome.Recorded = front;
-    outcome.Cancelled = cancelled;
+    // The workers finish the combinations in hand after a cancel: when those were the
+    // last ones, the table is whole and the run is complete.
+    outcome.Cancelled = cancelled && front < total;
     outcome.RanInParallel = true;
     return true;
 }
