@@ -115,11 +115,7 @@ double TQuenUnitManagerBase::GetTotalGroundRent() const {
     return total;
 }
 
-std::int64_t TQuenUnitManagerBase::GetTotalNumberOfMonths() const {
-    std::int64_t longest = 1;
-    for (const auto& unit : Units()) longest = std::max(longest, unit->GetTotalMonthsUntilEnd());
-    return longest - 1;
-}
+std::int64_t TQuenUnitManagerBase::GetTotalNumberOfMonths() const { return GetUnitMonths().Total; }
 
 TUnitTotals TQuenUnitManagerBase::GetTotals() const {
     TUnitTotals totals;

@@ -508,7 +508,7 @@ void TCashflowBuilder::ListUnitCosts() {
             const TQuenCost& cost = *group.GetCost(c);
             TUnitCost unitCost{&cost, cost.Basis() == btManualPerUnit, {}, false, 0};
             if (unitCost.Fixed) unitCost.FixedText = FCashflow.InternDescription(cost.DisplayName());
-            // Site costs are the scheme's own (PlaceCosts).
+            // Site costs are the scheme's own (PlaceSchemeCosts).
             if (!(cost.Basis() == btSiteCosts || cost.IsBandedStampDuty()) && !cost.IsFixedAmount() &&
                 cost.LinkedTriggerType() == cltManual) {
                 unitCost.Allocated = true;

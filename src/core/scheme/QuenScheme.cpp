@@ -32,19 +32,6 @@ int ToMonth(std::int64_t value) {
                                                      std::numeric_limits<int>::max()));
 }
 
-// The earliest (or latest) of one month of every unit; -1 without units.
-template <class TMonth>
-int ExtremeUnitMonth(const TQuenUnitManager& units, TMonth (TQuenUnit::*monthOf)() const, bool latest) {
-    const int count = units.NumberOfUnits();
-    if (count == 0) return -1;
-    std::int64_t result = (units.GetUnit(0).*monthOf)();
-    for (int i = 1; i < count; ++i) {
-        const std::int64_t month = (units.GetUnit(i).*monthOf)();
-        result = latest ? std::max(result, month) : std::min(result, month);
-    }
-    return ToMonth(result);
-}
-
 }  // namespace
 
 TQuenScheme::TQuenScheme()
@@ -193,17 +180,13 @@ int TQuenScheme::TotalNumberOfMonths() const { return ToMonth(FUnitManager->GetT
 
 int TQuenScheme::TotalNumberOfMonths(const TUnitMonths& months) { return ToMonth(months.Total); }
 
-int TQuenScheme::BuildStartMonth() const {
-    return ExtremeUnitMonth(*FUnitManager, &TQuenUnit::BuildMonthStart, false);
-}
+int TQuenScheme::BuildStartMonth() const { return ToMonth(FUnitManager->GetUnitMonths().BuildStart); }
 
-int TQuenScheme::BuildEndMonth() const { return ExtremeUnitMonth(*FUnitManager, &TQuenUnit::BuildMonthEnd, true); }
+int TQuenScheme::BuildEndMonth() const { return ToMonth(FUnitManager->GetUnitMonths().BuildEnd); }
 
-int TQuenScheme::SaleStartMonth() const {
-    return ExtremeUnitMonth(*FUnitManager, &TQuenUnit::SalesStartMonth, false);
-}
+int TQuenScheme::SaleStartMonth() const { return ToMonth(FUnitManager->GetUnitMonths().SaleStart); }
 
-int TQuenScheme::SaleEndMonth() const { return ExtremeUnitMonth(*FUnitManager, &TQuenUnit::SaleMonthEnd, true); }
+int TQuenScheme::SaleEndMonth() const { return ToMonth(FUnitManager->GetUnitMonths().SaleEnd); }
 
 // ---- Calendar dates ----
 // The construction and sale dates add the month number itself, the end date the
