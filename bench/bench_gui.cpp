@@ -20,15 +20,15 @@
 #include <string>
 
 #include "BenchSupport.h"
-#include "analysis/ExplainDialog.h"
+#include "gui/analysis/ExplainDialog.h"
 #include "app/dmQuen.h"
 #include "scheme/QuenScheme.h"
-#include "reports/CashflowGridModel.h"
-#include "reports/frHTMLViewer.h"
-#include "shell/GuiPrompts.h"
-#include "shell/MainWindow.h"
-#include "shell/SummaryPanel.h"
-#include "shell/ZEBrzEdit.h"
+#include "gui/reports/CashflowGridModel.h"
+#include "gui/reports/frHTMLViewer.h"
+#include "gui/widgets/GuiPrompts.h"
+#include "gui/shell/MainWindow.h"
+#include "gui/shell/SummaryPanel.h"
+#include "gui/widgets/ZEBrzEdit.h"
 #include "support/SchemeGenerator.h"
 
 namespace quentiva {

@@ -8,11 +8,11 @@
 
 #include "GuiTestMain.h"
 #include "support/TempFolder.h"
-#include "analysis/CompareWindow.h"
+#include "gui/analysis/CompareWindow.h"
 #include "components/QuenUnit.h"
 #include "components/QuenUnitManager.h"
 #include "ShellFixture.h"
-#include "analysis/ExplainDialog.h"
+#include "gui/analysis/ExplainDialog.h"
 #include "ledger/QuenCashflow.h"
 
 namespace quentiva::testing {

@@ -25,7 +25,7 @@
 #include "GuiTestMain.h"
 #include "ShellFixture.h"
 #include "app/ChartSettings.h"
-#include "charts/ChartFrames.h"
+#include "gui/charts/ChartFrames.h"
 #include "foundation/AppFolders.h"
 #include "scheme/QuenScheme.h"
 #include "support/TempFolder.h"

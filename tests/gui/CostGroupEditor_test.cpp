@@ -17,9 +17,9 @@
 #include "components/QuenCost.h"
 #include "components/QuenCostGroup.h"
 #include "components/QuenCostGroupManager.h"
-#include "editors/CostRowsModel.h"
-#include "editors/ManualPaymentsDialog.h"
-#include "editors/frQuenCostGroup.h"
+#include "gui/editors/CostRowsModel.h"
+#include "gui/editors/ManualPaymentsDialog.h"
+#include "gui/editors/frQuenCostGroup.h"
 #include "foundation/FormatSettings.h"
 #include "scheme/QuenScheme.h"
 

@@ -16,10 +16,10 @@
 #include "ScriptedGuiPrompts.h"
 #include "app/dmQuen.h"
 #include "scheme/QuenScheme.h"
-#include "shell/DesktopIntegration.h"
-#include "shell/MainWindow.h"
-#include "shell/ShellSettings.h"
-#include "shell/StartFile.h"
+#include "gui/shell/DesktopIntegration.h"
+#include "gui/shell/MainWindow.h"
+#include "gui/widgets/ShellSettings.h"
+#include "gui/shell/StartFile.h"
 
 using namespace quentiva;
 using namespace quentiva::gui;

@@ -11,9 +11,9 @@
 #include "ShellFixture.h"
 #include "foundation/NumberFormat.h"
 #include "reports/dmQuenHTMLReporter.h"
-#include "reports/frHTMLViewer.h"
-#include "sensitivity/fmSensitivityViewer.h"
-#include "shell/QuenActions.h"
+#include "gui/reports/frHTMLViewer.h"
+#include "gui/sensitivity/fmSensitivityViewer.h"
+#include "gui/shell/QuenActions.h"
 
 using namespace quentiva;
 using namespace quentiva::gui;

@@ -15,7 +15,7 @@
 #include "foundation/DateTimeUtils.h"
 #include "foundation/FormattedEditText.h"
 #include "foundation/NumberFormat.h"
-#include "shell/QuenActions.h"
+#include "gui/shell/QuenActions.h"
 
 using namespace quentiva;
 using namespace quentiva::gui;

@@ -11,7 +11,7 @@
 #include <cstdlib>
 
 #include "foundation/FormatSettings.h"
-#include "shell/Application.h"
+#include "gui/shell/Application.h"
 
 namespace quentiva::testing {
 

@@ -18,14 +18,14 @@
 
 #include "GuiTestMain.h"
 #include "ShellFixture.h"
-#include "analysis/ExplainDialog.h"
+#include "gui/analysis/ExplainDialog.h"
 #include "foundation/NumberFormat.h"
 #include "ledger/QuenCashflow.h"
 #include "reports/FigureExplanation.h"
-#include "reports/CashflowGridModel.h"
-#include "reports/ReportCellFigures.h"
+#include "gui/reports/CashflowGridModel.h"
+#include "gui/reports/ReportCellFigures.h"
 #include "reports/dmQuenHTMLReporter.h"
-#include "reports/frHTMLViewer.h"
+#include "gui/reports/frHTMLViewer.h"
 #include "support/FormatSettingsScope.h"
 
 using namespace quentiva;

@@ -17,10 +17,10 @@
 #include "GuiTestMain.h"
 #include "ShellFixture.h"
 #include "app/SettingsFile.h"
-#include "reports/CashflowGridModel.h"
+#include "gui/reports/CashflowGridModel.h"
 #include "reports/dmQuenHTMLReporter.h"
-#include "reports/frHTMLViewer.h"
-#include "sensitivity/fmSensitivityViewer.h"
+#include "gui/reports/frHTMLViewer.h"
+#include "gui/sensitivity/fmSensitivityViewer.h"
 #include "scheme/QuenScheme.h"
 
 using namespace quentiva;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/ScriptedUserPrompts.h"
-#include "shell/GuiPrompts.h"
+#include "gui/widgets/GuiPrompts.h"
 
 namespace quentiva::testing {
 

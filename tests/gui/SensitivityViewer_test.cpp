@@ -23,8 +23,8 @@
 #include "reports/QuenDataTable.h"
 #include "scheme/QuenScheme.h"
 #include "sensitivity/SchemeHold.h"
-#include "sensitivity/SensitivityGridModel.h"
-#include "sensitivity/fmSensitivityViewer.h"
+#include "gui/sensitivity/SensitivityGridModel.h"
+#include "gui/sensitivity/fmSensitivityViewer.h"
 #include "storage/SchemeText.h"
 #include "support/SchemeGenerator.h"
 

@@ -14,11 +14,11 @@
 #include "app/dmQuen.h"
 #include "foundation/DateTimeUtils.h"
 #include "scheme/QuenScheme.h"
-#include "shell/MainWindow.h"
-#include "shell/SchemeFrame.h"
-#include "shell/SummaryPanel.h"
-#include "shell/SchemeTreeFrame.h"
-#include "shell/ZEBrzEdit.h"
+#include "gui/shell/MainWindow.h"
+#include "gui/editors/SchemeFrame.h"
+#include "gui/shell/SummaryPanel.h"
+#include "gui/shell/SchemeTreeFrame.h"
+#include "gui/widgets/ZEBrzEdit.h"
 
 namespace quentiva::testing {
 

@@ -5,9 +5,9 @@
 #include "GuiTestMain.h"
 #include "ShellFixture.h"
 #include "components/QuenUnitManager.h"
-#include "sensitivity/SensitivityGridModel.h"
-#include "sensitivity/fmSensitivityViewer.h"
-#include "shell/QuenActions.h"
+#include "gui/sensitivity/SensitivityGridModel.h"
+#include "gui/sensitivity/fmSensitivityViewer.h"
+#include "gui/shell/QuenActions.h"
 
 using namespace quentiva;
 using namespace quentiva::gui;

@@ -11,8 +11,8 @@
 #include "ScriptedGuiPrompts.h"
 #include "foundation/DateTimeUtils.h"
 #include "foundation/FormatSettings.h"
-#include "shell/EntryDialogs.h"
-#include "shell/ZEBrzEdit.h"
+#include "gui/widgets/EntryDialogs.h"
+#include "gui/widgets/ZEBrzEdit.h"
 
 using namespace quentiva;
 using namespace quentiva::gui;

@@ -1,4 +1,4 @@
-#include "analysis/CompareWindow.h"
+#include "gui/analysis/CompareWindow.h"
 
 #include <QFileInfo>
 #include <QHeaderView>
@@ -8,12 +8,12 @@
 #include <QVBoxLayout>
 #include <memory>
 
-#include "analysis/ExplainDialog.h"
+#include "gui/analysis/ExplainDialog.h"
 #include "foundation/FormatSettings.h"
 #include "foundation/NumberFormat.h"
 #include "scheme/QuenScheme.h"
-#include "shell/ErrorGuard.h"
-#include "shell/GuiPrompts.h"
+#include "gui/widgets/ErrorGuard.h"
+#include "gui/widgets/GuiPrompts.h"
 
 namespace quentiva::gui {
 

@@ -1,4 +1,4 @@
-#include "analysis/ExplainDialog.h"
+#include "gui/analysis/ExplainDialog.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

@@ -1,4 +1,4 @@
-#include "charts/ChartFrames.h"
+#include "gui/charts/ChartFrames.h"
 
 #include <QAbstractBarSeries>
 #include <QAbstractSeries>
@@ -38,7 +38,7 @@
 #include "foundation/QuentivaError.h"
 #include "render/ReportCharts.h"
 #include "scheme/QuenScheme.h"
-#include "shell/FlashMessage.h"
+#include "gui/widgets/FlashMessage.h"
 
 namespace quentiva::gui {
 

@@ -1,11 +1,11 @@
-#include "editors/CostRowsModel.h"
+#include "gui/editors/CostRowsModel.h"
 
 #include <QColor>
 #include <cmath>
 
 #include "components/QuenCost.h"
 #include "components/QuenCostGroup.h"
-#include "editors/EditorSupport.h"
+#include "gui/widgets/EditorSupport.h"
 #include "foundation/FormatSettings.h"
 #include "foundation/NumberFormat.h"
 #include "foundation/QuentivaError.h"

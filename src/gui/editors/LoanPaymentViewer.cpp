@@ -1,4 +1,4 @@
-#include "editors/LoanPaymentViewer.h"
+#include "gui/editors/LoanPaymentViewer.h"
 
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -6,7 +6,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "editors/EditorSupport.h"
+#include "gui/widgets/EditorSupport.h"
 #include "finance/QuenLoan.h"
 #include "finance/QuenLoanManager.h"
 #include "foundation/NumberFormat.h"

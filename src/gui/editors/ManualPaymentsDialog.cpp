@@ -1,4 +1,4 @@
-#include "editors/ManualPaymentsDialog.h"
+#include "gui/editors/ManualPaymentsDialog.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -18,9 +18,9 @@
 #include <cmath>
 
 #include "components/ManualPayments.h"
-#include "editors/EditorSupport.h"
+#include "gui/widgets/EditorSupport.h"
 #include "foundation/NumberFormat.h"
-#include "shell/ZEBrzEdit.h"
+#include "gui/widgets/ZEBrzEdit.h"
 
 namespace quentiva::gui {
 

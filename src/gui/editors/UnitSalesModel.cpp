@@ -1,10 +1,10 @@
-#include "editors/UnitSalesModel.h"
+#include "gui/editors/UnitSalesModel.h"
 
 #include <QColor>
 #include <cmath>
 
 #include "components/QuenUnit.h"
-#include "editors/EditorSupport.h"
+#include "gui/widgets/EditorSupport.h"
 #include "foundation/NumberFormat.h"
 
 namespace quentiva::gui {

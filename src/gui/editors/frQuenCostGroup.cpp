@@ -1,4 +1,4 @@
-#include "editors/frQuenCostGroup.h"
+#include "gui/editors/frQuenCostGroup.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -22,13 +22,13 @@
 #include "app/dmQuen.h"
 #include "components/QuenCost.h"
 #include "components/QuenCostGroup.h"
-#include "editors/CostRowsModel.h"
-#include "editors/EditorSupport.h"
-#include "editors/ManualPaymentsDialog.h"
+#include "gui/editors/CostRowsModel.h"
+#include "gui/widgets/EditorSupport.h"
+#include "gui/editors/ManualPaymentsDialog.h"
 #include "ledger/QuenCashflow.h"
 #include "scheme/QuenScheme.h"
-#include "shell/ErrorGuard.h"
-#include "shell/GuiPrompts.h"
+#include "gui/widgets/ErrorGuard.h"
+#include "gui/widgets/GuiPrompts.h"
 
 namespace quentiva::gui {
 

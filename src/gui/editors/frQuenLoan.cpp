@@ -1,4 +1,4 @@
-#include "editors/frQuenLoan.h"
+#include "gui/editors/frQuenLoan.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,13 +14,13 @@
 #include <cmath>
 
 #include "app/dmQuen.h"
-#include "editors/EditorSupport.h"
+#include "gui/widgets/EditorSupport.h"
 #include "finance/QuenLoan.h"
 #include "finance/QuenLoanManager.h"
 #include "scheme/QuenScheme.h"
-#include "shell/ErrorGuard.h"
-#include "shell/GuiPrompts.h"
-#include "shell/ZEBrzEdit.h"
+#include "gui/widgets/ErrorGuard.h"
+#include "gui/widgets/GuiPrompts.h"
+#include "gui/widgets/ZEBrzEdit.h"
 #include "storage/SchemeText.h"
 
 namespace quentiva::gui {

@@ -1,4 +1,4 @@
-#include "editors/frQuenLoanManager.h"
+#include "gui/editors/frQuenLoanManager.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -9,11 +9,11 @@
 #include <cmath>
 
 #include "app/dmQuen.h"
-#include "editors/LoanPaymentViewer.h"
+#include "gui/editors/LoanPaymentViewer.h"
 #include "finance/QuenLoanManager.h"
 #include "scheme/QuenScheme.h"
-#include "shell/ErrorGuard.h"
-#include "shell/GuiPrompts.h"
+#include "gui/widgets/ErrorGuard.h"
+#include "gui/widgets/GuiPrompts.h"
 
 namespace quentiva::gui {
 

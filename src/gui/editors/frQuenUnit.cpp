@@ -1,4 +1,4 @@
-#include "editors/frQuenUnit.h"
+#include "gui/editors/frQuenUnit.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -23,14 +23,14 @@
 #include "app/dmQuen.h"
 #include "components/QuenUnit.h"
 #include "components/QuenUnitManager.h"
-#include "editors/EditorSupport.h"
-#include "editors/UnitSalesModel.h"
+#include "gui/widgets/EditorSupport.h"
+#include "gui/editors/UnitSalesModel.h"
 #include "foundation/NumberFormat.h"
 #include "foundation/QuentivaError.h"
 #include "scheme/QuenScheme.h"
-#include "shell/ErrorGuard.h"
-#include "shell/GuiPrompts.h"
-#include "shell/ZEBrzEdit.h"
+#include "gui/widgets/ErrorGuard.h"
+#include "gui/widgets/GuiPrompts.h"
+#include "gui/widgets/ZEBrzEdit.h"
 #include "storage/SchemeText.h"
 
 namespace quentiva::gui {

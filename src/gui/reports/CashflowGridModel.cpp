@@ -1,4 +1,4 @@
-#include "reports/CashflowGridModel.h"
+#include "gui/reports/CashflowGridModel.h"
 
 #include <QFontMetrics>
 #include <algorithm>

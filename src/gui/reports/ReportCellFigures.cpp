@@ -1,4 +1,4 @@
-#include "reports/ReportCellFigures.h"
+#include "gui/reports/ReportCellFigures.h"
 
 #include <QTextCursor>
 #include <QTextDocument>
@@ -16,7 +16,7 @@
 #include "finance/QuenLoanManager.h"
 #include "foundation/FormatSettings.h"
 #include "foundation/unQuenTypes.h"
-#include "reports/CashflowGridModel.h"
+#include "gui/reports/CashflowGridModel.h"
 #include "reports/dmQuenHTMLReporter.h"
 #include "reports/dmQuenReporter.h"
 #include "scheme/QuenScheme.h"

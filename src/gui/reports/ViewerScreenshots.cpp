@@ -1,4 +1,4 @@
-#include "reports/ViewerScreenshots.h"
+#include "gui/reports/ViewerScreenshots.h"
 
 #include <QTableView>
 #include <QWidget>
@@ -6,9 +6,9 @@
 #include "app/dmQuen.h"
 #include "components/QuenUnitManager.h"
 #include "reports/dmQuenHTMLReporter.h"
-#include "reports/fmReports.h"
+#include "gui/reports/fmReports.h"
 #include "scheme/QuenScheme.h"
-#include "sensitivity/fmSensitivityViewer.h"
+#include "gui/sensitivity/fmSensitivityViewer.h"
 
 namespace quentiva::gui {
 

@@ -1,4 +1,4 @@
-#include "reports/fmReports.h"
+#include "gui/reports/fmReports.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -10,8 +10,8 @@
 #include "app/SettingsFile.h"
 #include "app/UserPrompts.h"
 #include "app/dmQuen.h"
-#include "shell/ErrorGuard.h"
-#include "shell/ShellSettings.h"
+#include "gui/widgets/ErrorGuard.h"
+#include "gui/widgets/ShellSettings.h"
 
 namespace quentiva::gui {
 

@@ -3,7 +3,7 @@
 // remembered under "ReportsFormPos" of the window-state store.
 #include <QDialog>
 
-#include "reports/frHTMLViewer.h"
+#include "gui/reports/frHTMLViewer.h"
 
 namespace quentiva::gui {
 

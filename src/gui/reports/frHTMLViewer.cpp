@@ -1,4 +1,4 @@
-#include "reports/frHTMLViewer.h"
+#include "gui/reports/frHTMLViewer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -38,7 +38,7 @@
 #include <cmath>
 #include <filesystem>
 
-#include "analysis/ExplainDialog.h"
+#include "gui/analysis/ExplainDialog.h"
 #include "app/SettingsFile.h"
 #include "app/SettingsNames.h"
 #include "app/dmQuen.h"
@@ -48,13 +48,13 @@
 #include "render/DocumentWriters.h"
 #include "render/ReportDocument.h"
 #include "render/RtfWriter.h"
-#include "reports/CashflowGridModel.h"
+#include "gui/reports/CashflowGridModel.h"
 #include "reports/ZEBDataSetToExcel.h"
 #include "reports/dmQuenHTMLReporter.h"
 #include "scheme/QuenScheme.h"
-#include "sensitivity/fmSensitivityViewer.h"
-#include "shell/ErrorGuard.h"
-#include "shell/ShellSettings.h"
+#include "gui/sensitivity/fmSensitivityViewer.h"
+#include "gui/widgets/ErrorGuard.h"
+#include "gui/widgets/ShellSettings.h"
 #include "foundation/DateTimeUtils.h"
 #include "storage/SchemeText.h"
 #include "app/ReportSettingsReader.h"

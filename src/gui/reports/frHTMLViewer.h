@@ -18,7 +18,7 @@
 #include "app/DesktopHandOver.h"
 #include "foundation/ZEBNotify.h"
 #include "reports/AppraisalFigures.h"
-#include "reports/ReportCellFigures.h"
+#include "gui/reports/ReportCellFigures.h"
 #include "reports/ReportOptions.h"
 
 class QButtonGroup;

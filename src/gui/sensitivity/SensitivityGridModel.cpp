@@ -1,4 +1,4 @@
-#include "sensitivity/SensitivityGridModel.h"
+#include "gui/sensitivity/SensitivityGridModel.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "sensitivity/fmSensitivityViewer.h"
+#include "gui/sensitivity/fmSensitivityViewer.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -31,9 +31,9 @@
 #include "components/QuenUnitSale.h"
 #include "foundation/QuentivaError.h"
 #include "scheme/QuenScheme.h"
-#include "sensitivity/SensitivityGridModel.h"
-#include "shell/ErrorGuard.h"
-#include "shell/ZEBrzEdit.h"
+#include "gui/sensitivity/SensitivityGridModel.h"
+#include "gui/widgets/ErrorGuard.h"
+#include "gui/widgets/ZEBrzEdit.h"
 
 namespace quentiva::gui {
 

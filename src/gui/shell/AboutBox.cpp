@@ -1,11 +1,11 @@
-#include "shell/AboutBox.h"
+#include "gui/shell/AboutBox.h"
 
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScreen>
 
-#include "shell/Artwork.h"
+#include "gui/shell/Artwork.h"
 
 #ifndef QUENTIVA_VERSION
 #define QUENTIVA_VERSION "0.0.0"

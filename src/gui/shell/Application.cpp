@@ -1,10 +1,10 @@
-#include "shell/Application.h"
+#include "gui/shell/Application.h"
 
 #include <QApplication>
 #include <QFont>
 
 #include "app/UserPrompts.h"
-#include "shell/Artwork.h"
+#include "gui/shell/Artwork.h"
 
 namespace quentiva::gui {
 

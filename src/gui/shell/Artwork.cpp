@@ -1,4 +1,4 @@
-#include "shell/Artwork.h"
+#include "gui/shell/Artwork.h"
 
 #include <QLinearGradient>
 #include <QPainter>

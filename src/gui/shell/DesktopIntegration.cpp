@@ -1,4 +1,4 @@
-#include "shell/DesktopIntegration.h"
+#include "gui/shell/DesktopIntegration.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "foundation/ZEBNotify.h"
-#include "shell/ShellSettings.h"
+#include "gui/widgets/ShellSettings.h"
 
 class QAction;
 class QGroupBox;

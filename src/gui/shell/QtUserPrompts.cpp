@@ -1,4 +1,4 @@
-#include "shell/QtUserPrompts.h"
+#include "gui/shell/QtUserPrompts.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
@@ -8,8 +8,8 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
-#include "shell/EntryDialogs.h"
-#include "shell/TemplateChooser.h"
+#include "gui/widgets/EntryDialogs.h"
+#include "gui/shell/TemplateChooser.h"
 
 namespace quentiva::gui {
 

@@ -5,8 +5,8 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "shell/FlashMessage.h"
-#include "shell/GuiPrompts.h"
+#include "gui/widgets/FlashMessage.h"
+#include "gui/widgets/GuiPrompts.h"
 
 namespace quentiva::gui {
 

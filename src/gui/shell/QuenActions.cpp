@@ -1,4 +1,4 @@
-#include "shell/QuenActions.h"
+#include "gui/shell/QuenActions.h"
 
 #include <QAction>
 #include <QApplication>
@@ -8,7 +8,7 @@
 #include <QWidget>
 #include <filesystem>
 
-#include "shell/ErrorGuard.h"
+#include "gui/widgets/ErrorGuard.h"
 
 namespace quentiva::gui {
 

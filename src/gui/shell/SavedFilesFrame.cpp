@@ -1,4 +1,4 @@
-#include "shell/SavedFilesFrame.h"
+#include "gui/shell/SavedFilesFrame.h"
 
 #include <QFileSystemModel>
 #include <QHBoxLayout>
@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 #include "app/dmQuen.h"
-#include "shell/ErrorGuard.h"
+#include "gui/widgets/ErrorGuard.h"
 
 namespace quentiva::gui {
 

@@ -1,4 +1,4 @@
-#include "shell/SchemeTreeFrame.h"
+#include "gui/shell/SchemeTreeFrame.h"
 
 #include <QHeaderView>
 #include <QTreeWidget>
@@ -10,8 +10,8 @@
 #include "components/QuenUnit.h"
 #include "finance/QuenLoan.h"
 #include "scheme/QuenScheme.h"
-#include "shell/Artwork.h"
-#include "shell/ErrorGuard.h"
+#include "gui/shell/Artwork.h"
+#include "gui/widgets/ErrorGuard.h"
 
 namespace quentiva::gui {
 

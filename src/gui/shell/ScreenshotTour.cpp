@@ -1,4 +1,4 @@
-#include "shell/ScreenshotTour.h"
+#include "gui/shell/ScreenshotTour.h"
 
 #include <QApplication>
 #include <QDir>
@@ -18,27 +18,27 @@
 #include <filesystem>
 #include <memory>
 
-#include "analysis/CompareWindow.h"
-#include "analysis/ExplainDialog.h"
+#include "gui/analysis/CompareWindow.h"
+#include "gui/analysis/ExplainDialog.h"
 #include "app/dmQuen.h"
 #include "components/QuenCostGroup.h"
 #include "components/QuenUnit.h"
-#include "editors/LoanPaymentViewer.h"
-#include "editors/ManualPaymentsDialog.h"
-#include "editors/frQuenCostGroup.h"
+#include "gui/editors/LoanPaymentViewer.h"
+#include "gui/editors/ManualPaymentsDialog.h"
+#include "gui/editors/frQuenCostGroup.h"
 #include "finance/QuenLoan.h"
 #include "scheme/QuenScheme.h"
-#include "shell/AboutBox.h"
-#include "shell/MainWindow.h"
-#include "shell/QtUserPrompts.h"
-#include "shell/QuenActions.h"
-#include "shell/SavedFilesFrame.h"
-#include "shell/SchemeFrame.h"
-#include "shell/SchemeTreeFrame.h"
-#include "shell/TemplateChooser.h"
-#include "reports/ViewerScreenshots.h"
-#include "reports/frHTMLViewer.h"
-#include "shell/ZEBrzEdit.h"
+#include "gui/shell/AboutBox.h"
+#include "gui/shell/MainWindow.h"
+#include "gui/shell/QtUserPrompts.h"
+#include "gui/shell/QuenActions.h"
+#include "gui/shell/SavedFilesFrame.h"
+#include "gui/editors/SchemeFrame.h"
+#include "gui/shell/SchemeTreeFrame.h"
+#include "gui/shell/TemplateChooser.h"
+#include "gui/reports/ViewerScreenshots.h"
+#include "gui/reports/frHTMLViewer.h"
+#include "gui/widgets/ZEBrzEdit.h"
 
 #ifndef QUENTIVA_EXAMPLES_DIR
 #define QUENTIVA_EXAMPLES_DIR ""

@@ -1,4 +1,4 @@
-#include "shell/StartFile.h"
+#include "gui/shell/StartFile.h"
 
 #include <exception>
 #include <filesystem>

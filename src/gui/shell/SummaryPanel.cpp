@@ -1,4 +1,4 @@
-#include "shell/SummaryPanel.h"
+#include "gui/shell/SummaryPanel.h"
 
 #include <QCheckBox>
 #include <QContextMenuEvent>
@@ -12,13 +12,13 @@
 #include <cmath>
 #include <filesystem>
 
-#include "analysis/ExplainDialog.h"
+#include "gui/analysis/ExplainDialog.h"
 #include "app/dmQuen.h"
 #include "components/QuenUnitManager.h"
 #include "ledger/QuenCashflow.h"
 #include "scheme/QuenScheme.h"
-#include "shell/ErrorGuard.h"
-#include "shell/ZEBrzEdit.h"
+#include "gui/widgets/ErrorGuard.h"
+#include "gui/widgets/ZEBrzEdit.h"
 
 namespace quentiva::gui {
 

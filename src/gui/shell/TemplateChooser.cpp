@@ -1,4 +1,4 @@
-#include "shell/TemplateChooser.h"
+#include "gui/shell/TemplateChooser.h"
 
 #include <QLabel>
 #include <QListWidget>

@@ -11,10 +11,10 @@
 #include <string>
 
 #include "app/dmQuen.h"
-#include "shell/Application.h"
-#include "shell/MainWindow.h"
-#include "shell/QtUserPrompts.h"
-#include "shell/ScreenshotTour.h"
+#include "gui/shell/Application.h"
+#include "gui/shell/MainWindow.h"
+#include "gui/shell/QtUserPrompts.h"
+#include "gui/shell/ScreenshotTour.h"
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);

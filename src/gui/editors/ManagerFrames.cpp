@@ -1,4 +1,4 @@
-#include "shell/ManagerFrames.h"
+#include "gui/editors/ManagerFrames.h"
 
 #include <QLabel>
 #include <QListWidget>

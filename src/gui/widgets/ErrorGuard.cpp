@@ -1,4 +1,4 @@
-#include "shell/ErrorGuard.h"
+#include "gui/widgets/ErrorGuard.h"
 
 #include "foundation/ErrorMessage.h"
 

@@ -1,4 +1,4 @@
-#include "shell/FlashMessage.h"
+#include "gui/widgets/FlashMessage.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -4,7 +4,7 @@
 #include <exception>
 #include <utility>
 
-#include "shell/GuiPrompts.h"
+#include "gui/widgets/GuiPrompts.h"
 
 namespace quentiva::gui {
 

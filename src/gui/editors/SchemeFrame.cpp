@@ -1,4 +1,4 @@
-#include "shell/SchemeFrame.h"
+#include "gui/editors/SchemeFrame.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -18,8 +18,8 @@
 #include "app/ZEBWebLinks.h"
 #include "app/dmQuen.h"
 #include "scheme/QuenScheme.h"
-#include "shell/ErrorGuard.h"
-#include "shell/ZEBrzEdit.h"
+#include "gui/widgets/ErrorGuard.h"
+#include "gui/widgets/ZEBrzEdit.h"
 
 namespace quentiva::gui {
 

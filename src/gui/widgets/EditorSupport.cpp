@@ -1,4 +1,4 @@
-#include "editors/EditorSupport.h"
+#include "gui/widgets/EditorSupport.h"
 
 #include <QAbstractSpinBox>
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "shell/ShellSettings.h"
+#include "gui/widgets/ShellSettings.h"
 
 #include <unistd.h>
 

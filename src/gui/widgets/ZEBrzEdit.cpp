@@ -1,11 +1,11 @@
-#include "shell/ZEBrzEdit.h"
+#include "gui/widgets/ZEBrzEdit.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPalette>
 
 #include "foundation/FormatSettings.h"
-#include "shell/GuiPrompts.h"
+#include "gui/widgets/GuiPrompts.h"
 
 namespace quentiva::gui {
 

@@ -1,4 +1,4 @@
-#include "shell/EntryDialogs.h"
+#include "gui/widgets/EntryDialogs.h"
 
 #include <QCalendarWidget>
 #include <QDate>
@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "foundation/DateTimeUtils.h"
-#include "shell/ZEBrzEdit.h"
+#include "gui/widgets/ZEBrzEdit.h"
 
 namespace quentiva::gui {
 
