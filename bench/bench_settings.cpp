@@ -11,7 +11,7 @@
 #include <string>
 
 #include "BenchSupport.h"
-#include "app/ScriptedUserPrompts.h"
+#include "support/ScriptedUserPrompts.h"
 #include "app/SettingsFile.h"
 #include "app/dmQuen.h"
 

@@ -9,7 +9,7 @@ if(QUENTIVA_BUILD_TESTS)
   add_subdirectory(${PROJECT_SOURCE_DIR}/tests/gui ${PROJECT_BINARY_DIR}/tests/gui)
 endif()
 
-if(QUENTIVA_BUILD_BENCH AND EXISTS ${PROJECT_SOURCE_DIR}/bench/bench_gui.cpp)
+if(QUENTIVA_BUILD_BENCH)
   find_package(benchmark REQUIRED)
   add_executable(bench_gui ${PROJECT_SOURCE_DIR}/bench/bench_gui.cpp)
   target_link_libraries(bench_gui PRIVATE quentiva_gui quentiva_test_support benchmark::benchmark)

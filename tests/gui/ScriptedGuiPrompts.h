@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ScriptedUserPrompts.h"
+#include "support/ScriptedUserPrompts.h"
 #include "gui/widgets/GuiPrompts.h"
 
 namespace quentiva::testing {

@@ -39,7 +39,8 @@ private Q_SLOTS:
         QVERIFY2(after.size() < before.size(), qPrintable(after.join('|')));
         QVERIFY(after.filter(doomedName).isEmpty());
 
-        // The next run uses only objects that still exist (the sanitizer build checks it).
+        // The next run uses only objects that still exist: a deleted unit left in the
+        // viewer's list would be read after it was freed.
         viewer->SetIncludeSecondItem(false);
         viewer->SelectItem(0, 0);
         viewer->SetResultsEitherSide(1);

@@ -151,13 +151,6 @@ TQuenField::TQuenField(TQuenDataTable& table, int index, std::string name, TQuen
 
 void TQuenField::SetCurrency(bool currency) { fCurrency = currency; }
 
-void TQuenField::SetCalcFunction(TQuenCalcFunction calc) {
-    fTable.CheckInactive("change the fields of");
-    if (fTable.fIndexField == fIndex && calc)
-        throw EQuentivaError("Field " + Quoted(fFieldName) + " orders the table and cannot be calculated");
-    fCalc = std::move(calc);
-}
-
 TFieldValue TQuenField::Value() const {
     fTable.CheckActive();
     return fTable.ReadValue(fTable.CurrentValues(), fIndex, 0);

@@ -91,8 +91,6 @@ public:
 
     bool Calculated() const { return static_cast<bool>(fCalc); }
     const TQuenCalcFunction& CalcFunction() const { return fCalc; }
-    // Only while the table is closed.
-    void SetCalcFunction(TQuenCalcFunction calc);
 
     // The current record's value.
     TFieldValue Value() const;

@@ -1,6 +1,6 @@
 #pragma once
 // Operations on in-memory tables: copying records from one table into another field by
-// field (the cost group editor's "Copy" duplicates its current line this way).
+// field, matched by name.
 #include <functional>
 
 #include "reports/QuenDataTable.h"

@@ -401,9 +401,6 @@ TEditChartDialog::TEditChartDialog(QChart& chart, QWidget* parent) : QDialog(par
 TEditChartDialog::~TEditChartDialog() = default;
 
 QCheckBox* TEditChartDialog::SeriesVisibleCheck(int row) const { return fRows.at(static_cast<std::size_t>(row))->VisibleCheck; }
-QPushButton* TEditChartDialog::SeriesColourButton(int row) const {
-    return fRows.at(static_cast<std::size_t>(row))->ColourButton;
-}
 
 void TEditChartDialog::Apply() {
     fChart.setTitle(edTitle->text());

@@ -186,7 +186,6 @@ public:
     // One row per series (bar set, line or slice) that can be coloured or hidden.
     int SeriesRowCount() const { return static_cast<int>(fRows.size()); }
     QCheckBox* SeriesVisibleCheck(int row) const;
-    QPushButton* SeriesColourButton(int row) const;
 
     struct TSeriesRow;
 

@@ -56,22 +56,4 @@ void TCostGroupManagerFrame::SetCostGroupManager(const TQuenCostGroupManager* ma
         fGroups->addItem(QString::fromStdString(manager->GetCostGroup(i)->GroupName()));
 }
 
-TPendingEditorFrame::TPendingEditorFrame(QWidget* parent) : QWidget(parent) {
-    setObjectName("frPendingEditor");
-    auto* layout = new QVBoxLayout(this);
-    fText = Advice(QString(), this);
-    fText->setObjectName("lbPendingEditor");
-    fText->setAlignment(Qt::AlignCenter);
-    fText->setStyleSheet("color: #555555; font-size: 11pt;");
-    layout->addStretch();
-    layout->addWidget(fText);
-    layout->addStretch();
-}
-
-void TPendingEditorFrame::SetEditorName(const QString& name) {
-    fText->setText(QStringLiteral("The %1 is not built yet: this item is shown in the tree and summary, "
-                                  "and it can be added, copied and deleted here.")
-                       .arg(name));
-}
-
 }  // namespace quentiva::gui

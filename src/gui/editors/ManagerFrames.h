@@ -1,10 +1,8 @@
 #pragma once
 // The simple editors of the two managers: advice on adding and deleting, and for the
-// cost groups the list of their names. And the stand-in shown for an object whose
-// editor is not part of this build yet.
+// cost groups the list of their names.
 #include <QWidget>
 
-class QLabel;
 class QListWidget;
 
 namespace quentiva {
@@ -29,17 +27,6 @@ public:
 
 private:
     QListWidget* fGroups;
-};
-
-// Says which editor the selected object needs and that it is not built yet.
-class TPendingEditorFrame : public QWidget {
-    Q_OBJECT
-public:
-    explicit TPendingEditorFrame(QWidget* parent = nullptr);
-    void SetEditorName(const QString& name);
-
-private:
-    QLabel* fText;
 };
 
 }  // namespace quentiva::gui

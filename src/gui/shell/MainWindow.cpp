@@ -125,7 +125,6 @@ TQuenMainForm::TQuenMainForm(TQuenManager& manager, IQuenGuiPrompts& prompts, TM
     fSchemeFrame = new TQuenSchemeFrame(manager, prompts, pnItemDetails);
     fUnitManagerFrame = new TUnitManagerFrame(pnItemDetails);
     fCostGroupManagerFrame = new TCostGroupManagerFrame(pnItemDetails);
-    fPendingEditor = new TPendingEditorFrame(pnItemDetails);
     fUnitFrame = new TQuenUnitFrame(manager, prompts, pnItemDetails);
     fCostGroupFrame = new TQuenCostGroupFrame(manager, prompts, pnItemDetails);
     fLoanFrame = new TQuenLoanFrame(manager, prompts, pnItemDetails);
@@ -135,7 +134,7 @@ TQuenMainForm::TQuenMainForm(TQuenManager& manager, IQuenGuiPrompts& prompts, TM
     fReportViewer = new THTMLViewerFrame(manager, prompts, sensitivity, TReportsEnvironment::Desktop(), pnItemDetails);
     fReportViewer->setObjectName("frReportViewer");
     for (QWidget* frame : std::initializer_list<QWidget*>{fSchemeFrame, fUnitManagerFrame, fCostGroupManagerFrame,
-                                                          fPendingEditor, fUnitFrame, fCostGroupFrame, fLoanFrame,
+                                                          fUnitFrame, fCostGroupFrame, fLoanFrame,
                                                           fLoanManagerFrame, fReportViewer})
         pnItemDetails->addWidget(frame);
     auto* upper = new QSplitter(Qt::Horizontal, this);

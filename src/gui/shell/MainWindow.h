@@ -34,7 +34,6 @@ class IQuenGuiPrompts;
 class TCostGroupManagerFrame;
 class THTMLViewerFrame;
 class TSensitivityViewerForm;
-class TPendingEditorFrame;
 class TQuenCostGroupFrame;
 class TQuenLoanFrame;
 class TQuenLoanManagerFrame;
@@ -145,7 +144,6 @@ private:
     TQuenSchemeFrame* fSchemeFrame;
     TUnitManagerFrame* fUnitManagerFrame;
     TCostGroupManagerFrame* fCostGroupManagerFrame;
-    TPendingEditorFrame* fPendingEditor;
     TQuenUnitFrame* fUnitFrame;
     TQuenCostGroupFrame* fCostGroupFrame;
     TQuenLoanFrame* fLoanFrame;

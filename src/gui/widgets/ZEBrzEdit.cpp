@@ -175,13 +175,6 @@ void TZEBrzEdit::SetToReadOnly(bool makeItReadOnly) {
     SetColours(makeItReadOnly ? palette().color(QPalette::Button) : QColor(Qt::white), font().bold());
 }
 
-void TZEBrzEdit::DisableEdit() {
-    setReadOnly(true);
-    setEnabled(false);
-    setFocusPolicy(Qt::NoFocus);
-    SetColours(palette().color(QPalette::Button), true);
-}
-
 void TZEBrzEdit::EnableEdit() {
     setReadOnly(false);
     setEnabled(true);

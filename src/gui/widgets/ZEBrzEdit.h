@@ -66,7 +66,6 @@ public:
     bool FormatData();
 
     void SetToReadOnly(bool makeItReadOnly);
-    void DisableEdit();
     void EnableEdit();
     TZEBEditStyle ZEBStyle() const { return fStyle; }
     void SetZEBStyle(TZEBEditStyle value);

@@ -12,7 +12,7 @@
 #include "support/FormatSettingsScope.h"
 #include "support/ScopedEnv.h"
 #include "support/TempFolder.h"
-#include "app/ScriptedUserPrompts.h"
+#include "support/ScriptedUserPrompts.h"
 #include "app/dmQuen.h"
 #include "foundation/DateTimeUtils.h"
 #include "foundation/FormatSettings.h"

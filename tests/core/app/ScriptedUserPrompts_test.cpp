@@ -1,4 +1,4 @@
-#include "app/ScriptedUserPrompts.h"
+#include "support/ScriptedUserPrompts.h"
 
 #include <gtest/gtest.h>
 

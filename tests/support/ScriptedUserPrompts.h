@@ -1,5 +1,5 @@
 #pragma once
-// User prompts answered from a script: the tests and the command-line tool queue the
+// User prompts answered from a script: the tests and benchmarks queue the
 // answers up front, and every prompt shown is recorded in order.
 #include <deque>
 #include <optional>
