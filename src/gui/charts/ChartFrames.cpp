@@ -104,10 +104,7 @@ TChartFrame::TChartFrame(TQuenManager& manager, TChartKind kind, bool followsSel
     }
 }
 
-TChartFrame::~TChartFrame() {
-    fDataChangedTicket.DeleteAndTidy();
-    fSelectionTicket.DeleteAndTidy();
-}
+TChartFrame::~TChartFrame() = default;
 
 QChart* TChartFrame::Chart() const { return fView->chart(); }
 

@@ -239,11 +239,6 @@ TQuenMainForm::TQuenMainForm(TQuenManager& manager, IQuenGuiPrompts& prompts, TM
 TQuenMainForm::~TQuenMainForm() {
     // The sensitivity viewer goes home before the panel that may hold it is destroyed.
     fReportViewer->Deinitialise();
-    fSelectionTicket.DeleteAndTidy();
-    fDataChangedTicket.DeleteAndTidy();
-    fShowMainFormTicket.DeleteAndTidy();
-    fRefreshCalculationsTicket.DeleteAndTidy();
-    fNewDevelopmentTicket.DeleteAndTidy();
 }
 
 QWidget* TQuenMainForm::BuildChartPages() {

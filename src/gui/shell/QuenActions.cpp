@@ -73,7 +73,7 @@ TQuenActions::TQuenActions(TQuenManager& manager, IQuenGuiPrompts& prompts, QWid
     UpdateEnabling();
 }
 
-TQuenActions::~TQuenActions() { fSelectionTicket.DeleteAndTidy(); }
+TQuenActions::~TQuenActions() = default;
 
 void TQuenActions::SetMailRunner(TProgramRunner runner) {
     fMailRunner = std::move(runner);

@@ -90,9 +90,6 @@ TSchemeTreeViewFrame::TSchemeTreeViewFrame(TQuenManager& manager, IQuenGuiPrompt
 TSchemeTreeViewFrame::~TSchemeTreeViewFrame() {
     // The tree goes with the frame; nothing it does on the way out is a selection.
     fUpdating = true;
-    fRefreshTreeTicket.DeleteAndTidy();
-    fNewDevelopmentTicket.DeleteAndTidy();
-    fDataChangedTicket.DeleteAndTidy();
 }
 
 IQuenStorage* TSchemeTreeViewFrame::NodeObject(const QTreeWidgetItem* item) {
