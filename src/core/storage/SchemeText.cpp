@@ -5,17 +5,13 @@
 #include <unistd.h>
 
 #include <array>
-#include <cctype>
 #include <cerrno>
-#include <chrono>
-#include <csignal>
 #include <cstring>
-#include <mutex>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <system_error>
 
+#include "foundation/FileReplacement.h"
 #include "foundation/QuentivaError.h"
 #include "foundation/TextHelpers.h"
 
@@ -131,8 +127,6 @@ TLines SplitLines(std::string_view text) {
     if (start < text.size()) add(text.size());
     return lines;
 }
-
-std::string SystemMessage(int error) { return std::error_code(error, std::generic_category()).message(); }
 
 }  // namespace
 
@@ -285,45 +279,6 @@ std::string ReadFileBytes(const std::string& fileName) {
 
 TLines ReadLinesFromFile(const std::string& fileName) { return LinesFromBytes(ReadFileBytes(fileName)); }
 
-namespace {
-
-// A file-size limit must end a save with a message, not end the program: with the
-// signal ignored, the write that goes past the limit fails with EFBIG instead.
-void IgnoreFileSizeSignal() {
-    static std::once_flag once;
-    std::call_once(once, [] { std::signal(SIGXFSZ, SIG_IGN); });
-}
-
-// The temporary files this writer leaves beside a file when a save is killed:
-// "." + name + "." + six letters or digits (mkstemp's pattern).
-bool IsOwnTemporaryName(std::string_view entry, std::string_view target) {
-    if (entry.size() != target.size() + 8 || entry[0] != '.' || entry.substr(1, target.size()) != target ||
-        entry[target.size() + 1] != '.')
-        return false;
-    for (char c : entry.substr(target.size() + 2))
-        if (!std::isalnum(static_cast<unsigned char>(c))) return false;
-    return true;
-}
-
-// Removes the writer's own temporary files of `target` older than a day (a save still
-// running elsewhere is younger); every other file is left alone.
-void RemoveStaleTemporaryFiles(const std::filesystem::path& folder, const std::string& target) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    const auto now = fs::file_time_type::clock::now();
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        std::error_code fileError;
-        if (!IsOwnTemporaryName(it->path().filename().string(), target)) continue;
-        if (!fs::is_regular_file(it->symlink_status(fileError)) || fileError) continue;
-        const auto written = it->last_write_time(fileError);
-        if (fileError) continue;
-        if (std::chrono::duration<double>(now - written).count() > StaleTemporaryFileSeconds)
-            fs::remove(it->path(), fileError);  // a file that cannot go stays; the save goes on
-    }
-}
-
-}  // namespace
-
 void CheckSchemeFileLimits(const std::string& fileName, std::size_t lineCount, std::size_t byteCount) {
     if (lineCount > MaxSchemeFileLines)
         throw EQuentivaError("Cannot save file \"" + fileName + "\": the scheme needs " + std::to_string(lineCount) +
@@ -336,86 +291,7 @@ void CheckSchemeFileLimits(const std::string& fileName, std::size_t lineCount, s
 }
 
 void WriteFileBytesAtomically(const std::string& fileName, std::string_view bytes) {
-    namespace fs = std::filesystem;
-    IgnoreFileSizeSignal();
-    const auto refuse = [&fileName](const std::string& why) {
-        return EQuentivaError("Cannot save file \"" + fileName + "\": " + why);
-    };
-    std::error_code ec;
-    fs::path target(fileName);
-    // Replace what a link points to, not the link itself; a link that leads nowhere
-    // would be replaced by a plain file, so it is refused.
-    if (fs::is_symlink(target, ec)) {
-        const fs::path resolved = fs::canonical(target, ec);
-        if (ec) {
-            if (ec == std::errc::too_many_symbolic_link_levels) throw refuse("it is a link that leads round in a loop");
-            throw refuse("it is a link to a file that does not exist");
-        }
-        target = resolved;
-    }
-    if (target.filename().empty()) throw refuse("no file name");
-    fs::path folder = target.parent_path();
-    if (folder.empty()) folder = ".";
-
-    mode_t mode = 0666;
-    struct stat existing {};
-    const bool exists = ::stat(target.c_str(), &existing) == 0;
-    if (exists) {
-        if (!S_ISREG(existing.st_mode)) throw refuse("it is not a plain file");
-        // Replacing needs only the folder's permission: the file's own is honoured here.
-        if ((existing.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0)
-            throw EQuentivaError("'" + fileName + "' is read-only");
-        // Replacing would leave the file's other names with the old content.
-        if (existing.st_nlink > 1)
-            throw refuse("it has " + std::to_string(existing.st_nlink - 1) +
-                         " other name(s) (hard links) that saving would separate from it; save it under a new name");
-        mode = existing.st_mode & 07777;
-    }
-    RemoveStaleTemporaryFiles(folder, target.filename().string());
-
-    std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0) throw refuse(SystemMessage(errno));
-    const std::string temporary = pattern;
-    auto fail = [&](int error) {
-        ::close(fd);
-        ::unlink(temporary.c_str());
-        throw refuse(SystemMessage(error));
-    };
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            fail(errno);
-        }
-        written += static_cast<std::size_t>(n);
-    }
-    if (exists) {
-        (void)::fchmod(fd, mode);
-    } else {
-        // A new file gets the usual permissions under the process's umask.
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        (void)::fchmod(fd, static_cast<mode_t>(mode & ~mask));
-    }
-    if (::fsync(fd) != 0) fail(errno);
-    if (::close(fd) != 0) {
-        const int error = errno;
-        ::unlink(temporary.c_str());
-        throw refuse(SystemMessage(error));
-    }
-    if (::rename(temporary.c_str(), target.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(temporary.c_str());
-        throw refuse(SystemMessage(error));
-    }
-    // Make the rename itself durable; a folder that cannot be synced is no error.
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (dir >= 0) {
-        (void)::fsync(dir);
-        ::close(dir);
-    }
+    ReplaceFileContent(fileName, bytes);
 }
 
 void WriteLinesToFile(const std::string& fileName, const TLines& lines) {

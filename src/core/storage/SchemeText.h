@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "foundation/FileReplacement.h"
 #include "foundation/unQuenInterfaces.h"
 
 namespace quentiva {
@@ -52,15 +53,12 @@ bool FitsWindows1252(std::string_view utf8);
 std::string ReadFileBytes(const std::string& fileName);
 TLines ReadLinesFromFile(const std::string& fileName);
 
-// A temporary file of a save older than this is a left-over of a save that was killed.
-inline constexpr double StaleTemporaryFileSeconds = 24 * 60 * 60;
-
 // Raises EQuentivaError naming the file when content of that many lines or bytes
 // would be refused by the reader (MaxSchemeFileLines, MaxSchemeFileBytes).
 void CheckSchemeFileLimits(const std::string& fileName, std::size_t lineCount, std::size_t byteCount);
 
-// Replaces the file atomically: the content goes to a temporary file
-// (".NAME.XXXXXX") in the same folder, is flushed to disk and renamed over the old
+// Replaces the file atomically (TFileReplacement): the content goes to a temporary
+// file (".NAME.XXXXXX") in the same folder, is flushed to disk and renamed over the old
 // file. A link is followed to the file it names and that file is replaced, keeping its
 // permissions. Refused before anything is written: a file that is read-only ("'x' is
 // read-only"), one with other names (hard links) that a replacement would separate
