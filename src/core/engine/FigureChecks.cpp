@@ -15,13 +15,6 @@ namespace quentiva {
 
 namespace {
 
-// What each payment type holds, as a message names it.
-constexpr std::array<std::string_view, CashflowPaymentTypeCount> PaymentTypeWords = {
-    "cashflow",      "build cost",          "debt principal",       "debt interest",
-    "sale proceeds", "additional build cost", "site cost",          "sale cost",
-    "site purchase", "fixed cost",          "equity principal",     "equity interest",
-    "pre-sale rent", "pre-sale rent cost",  "build and additional build cost", "miscellaneous cost"};
-
 [[noreturn]] void NotFinite(const std::string& figure) {
     throw EQuentivaError(figure + " is not a finite number: check the scheme's rates and amounts");
 }
@@ -52,7 +45,7 @@ void TQuenScheme::CheckFiguresAreFinite(const TUnitValueTotals& values) const {
             const TPaymentTypeTotals all = period.GetTotalsForMonth();
             for (int t = 1; t < CashflowPaymentTypeCount; ++t)
                 if (!std::isfinite(all[static_cast<std::size_t>(t)]))
-                    NotFinite("The " + std::string(PaymentTypeWords[static_cast<std::size_t>(t)]) + " of month " +
+                    NotFinite("The " + std::string(PaymentTypeTexts[static_cast<std::size_t>(t)].Word) + " of month " +
                               std::to_string(m));
             NotFinite("The cashflow of month " + std::to_string(m));
         }

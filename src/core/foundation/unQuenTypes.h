@@ -91,12 +91,39 @@ enum TQuenSensitivityType : int { stype_Amount, stype_Percentage };
 
 enum TQuenSensitivityResultType : int { srt_SiteValue, srt_ProfitAmount, srt_ProfitPercentage, srt_IRR };
 
-// Value names as written in scheme files, indexed by ordinal.
-inline constexpr std::array<std::string_view, 16> CashflowPaymentTypeNames = {
-    "cptAll", "cptBuild", "cptDebtPrincipal", "cptDebtInterest", "cptSaleProceeds",
-    "cptAdditionalBuildCosts", "cptSiteCosts", "cptSaleCosts", "cptInitialPurchase",
-    "cptManualCostsGlobal", "cptEquityPrincipal", "cptEquityInterest", "cptPreSaleRentReceived",
-    "cptPreSaleRentCosts", "cptBuildAndAdditionalCosts", "cptMiscCosts"};
+// Each payment type's key (its value name, as scheme files and the appraisal's JSON
+// write it), the word a message uses for what it holds, and the caption a list of
+// figures shows; indexed by ordinal. Entry 9 is the global manual costs' total (no cost
+// of today's cashflow types is booked there).
+struct TPaymentTypeText {
+    std::string_view Key;
+    std::string_view Word;
+    std::string_view Caption;
+};
+inline constexpr std::array<TPaymentTypeText, CashflowPaymentTypeCount> PaymentTypeTexts = {{
+    {"cptAll", "cashflow", "Cashflow total"},
+    {"cptBuild", "build cost", "Build costs"},
+    {"cptDebtPrincipal", "debt principal", "Debt principal"},
+    {"cptDebtInterest", "debt interest", "Debt interest"},
+    {"cptSaleProceeds", "sale proceeds", "Sale proceeds"},
+    {"cptAdditionalBuildCosts", "additional build cost", "Additional build costs"},
+    {"cptSiteCosts", "site cost", "Site costs"},
+    {"cptSaleCosts", "sale cost", "Sale costs"},
+    {"cptInitialPurchase", "site purchase", "Site purchase"},
+    {"cptManualCostsGlobal", "manual cost", "Manual costs"},
+    {"cptEquityPrincipal", "equity principal", "Equity principal"},
+    {"cptEquityInterest", "equity interest", "Equity interest"},
+    {"cptPreSaleRentReceived", "pre-sale rent", "Pre-sale rent received"},
+    {"cptPreSaleRentCosts", "pre-sale rent cost", "Pre-sale rent costs"},
+    {"cptBuildAndAdditionalCosts", "build and additional build cost", "Build and additional build costs"},
+    {"cptMiscCosts", "miscellaneous cost", "Misc costs"},
+}};
+// The keys alone, indexed by ordinal.
+inline constexpr std::array<std::string_view, CashflowPaymentTypeCount> CashflowPaymentTypeNames = [] {
+    std::array<std::string_view, CashflowPaymentTypeCount> keys{};
+    for (std::size_t i = 0; i < keys.size(); ++i) keys[i] = PaymentTypeTexts[i].Key;
+    return keys;
+}();
 inline constexpr std::array<std::string_view, 10> BasisTypeNames = {
     "btBuildCosts", "btSaleCosts", "btSiteCosts", "btManualGlobal", "btManualPerUnit", "btPreSaleRent",
     "btBuildAndAdditionalCosts", "btStampDutyUKCom", "btStampDutyUKResi", "btStampDutyScotResi"};

@@ -16,13 +16,6 @@ namespace quentiva {
 
 namespace {
 
-constexpr std::array<std::string_view, CashflowPaymentTypeCount> PaymentTypeCaptions = {
-    "Cashflow total",          "Build costs",         "Debt principal",       "Debt interest",
-    "Sale proceeds",           "Additional build costs", "Site costs",        "Sale costs",
-    "Site purchase",           "Manual costs",        "Equity principal",     "Equity interest",
-    "Pre-sale rent received",  "Pre-sale rent costs", "Build and additional build costs",
-    "Misc costs"};
-
 std::vector<std::string> Unique(std::vector<std::string> names) {
     std::map<std::string, int> seen;
     for (auto& name : names) {
@@ -36,7 +29,7 @@ std::vector<std::string> Unique(std::vector<std::string> names) {
 
 std::string_view PaymentTypeCaption(int paymentType) {
     if (paymentType < 0 || paymentType >= CashflowPaymentTypeCount) return {};
-    return PaymentTypeCaptions[static_cast<std::size_t>(paymentType)];
+    return PaymentTypeTexts[static_cast<std::size_t>(paymentType)].Caption;
 }
 
 std::vector<std::string> UniqueUnitNames(const TQuenScheme& scheme) {

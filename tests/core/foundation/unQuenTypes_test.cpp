@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
+#include <set>
+#include <string>
 
 namespace quentiva {
 namespace {
@@ -53,6 +56,35 @@ TEST(QuenTypes, InflationSetHoldsMembersByOrdinal) {
     EXPECT_EQ(s.Mask(), 5u);
     EXPECT_TRUE(s.Contains(qniNonCapitalisedSales));
     EXPECT_FALSE(s.Contains(qniCapitalisedSales));
+}
+
+// Lowercase text up to the first space.
+std::string FirstWord(std::string_view text) {
+    std::string word(text.substr(0, text.find(' ')));
+    for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return word;
+}
+
+// Key, message word and caption of one type describe the same total: the caption's
+// first word begins the word's ("Misc" for "miscellaneous"), and no two types share
+// any of the three.
+TEST(QuenTypes, PaymentTypeKeysWordsAndCaptionsAgree) {
+    std::set<std::string_view> keys, words, captions;
+    for (std::size_t t = 0; t < PaymentTypeTexts.size(); ++t) {
+        const TPaymentTypeText& text = PaymentTypeTexts[t];
+        SCOPED_TRACE(std::string(text.Key));
+        EXPECT_EQ(FirstWord(text.Word).rfind(FirstWord(text.Caption), 0), 0u) << text.Word << " / " << text.Caption;
+        keys.insert(text.Key);
+        words.insert(text.Word);
+        captions.insert(text.Caption);
+    }
+    EXPECT_EQ(keys.size(), PaymentTypeTexts.size());
+    EXPECT_EQ(words.size(), PaymentTypeTexts.size());
+    EXPECT_EQ(captions.size(), PaymentTypeTexts.size());
+    // The keys follow the enumeration.
+    EXPECT_EQ(PaymentTypeTexts[cptManualCostsGlobal].Key, "cptManualCostsGlobal");
+    EXPECT_EQ(PaymentTypeTexts[cptMiscCosts].Key, "cptMiscCosts");
+    EXPECT_EQ(PaymentTypeTexts[cptPreSaleRentReceived].Caption, "Pre-sale rent received");
 }
 
 }  // namespace
