@@ -1,6 +1,5 @@
 #include "app/ReportSettingsReader.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -17,11 +16,6 @@ namespace {
 
 constexpr const char* UserDetailsFile = "UserDetails.txt";
 constexpr const char* DisclaimerFile = "Disclaimer.txt";
-
-std::string Environment(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr ? std::string(value) : std::string();
-}
 
 // A settings file for reading; one that is missing, unreadable or too large reads as empty.
 TSettingsFile ReadSettings(const std::string& fileName) {
@@ -65,13 +59,7 @@ bool ReadMemoFile(const std::string& fileName, std::string& text) {
 
 TReportSettingsFolders DefaultReportSettingsFolders() {
     TReportSettingsFolders folders;
-    folders.SettingsFolder = Environment("QUENTIVA_CONFIG_HOME");
-    if (folders.SettingsFolder.empty()) {
-        const std::string config = Environment("XDG_CONFIG_HOME");
-        folders.SettingsFolder =
-            (config.empty() ? UserHomeFolder() + ".config/" : IncludeTrailingPathDelimiter(config)) + "quentiva/";
-    }
-    folders.SettingsFolder = IncludeTrailingPathDelimiter(folders.SettingsFolder);
+    folders.SettingsFolder = QuentivaSettingsFolderPath();
     // A chosen home folder that has gone falls back to the default, as it does for the application.
     const std::string chosen =
         ReadSettings(folders.SettingsFolder + std::string(ini::MainFile))

@@ -96,14 +96,16 @@ std::string UserDocumentsFolder() {
     return documents.empty() ? home + "Documents/" : documents;
 }
 
+std::string QuentivaSettingsFolderPath() {
+    const std::string folder = EnvironmentValue("QUENTIVA_CONFIG_HOME");
+    if (!folder.empty()) return IncludeTrailingPathDelimiter(folder);
+    const std::string config = EnvironmentValue("XDG_CONFIG_HOME");
+    return (config.empty() ? UserHomeFolder() + ".config/" : IncludeTrailingPathDelimiter(config)) + "quentiva/";
+}
+
 std::string QuentivaSettingsFolder() {
-    std::string folder = EnvironmentValue("QUENTIVA_CONFIG_HOME");
-    if (folder.empty()) {
-        const std::string config = EnvironmentValue("XDG_CONFIG_HOME");
-        folder = (config.empty() ? UserHomeFolder() + ".config/" : IncludeTrailingPathDelimiter(config)) + "quentiva/";
-    }
     try {
-        return ForceFolder(folder);
+        return ForceFolder(QuentivaSettingsFolderPath());
     } catch (const EQuentivaError&) {
         // The settings still need a home when the configuration folder cannot be made.
         return ProgramFolder();

@@ -28,7 +28,10 @@ std::string UserHomeFolder();
 // configuration folder, else ~/Documents/. Not created.
 std::string UserDocumentsFolder();
 
-// The settings folder as described above, created when missing.
+// The settings folder as described above, not created (for readers, which make no
+// folder).
+std::string QuentivaSettingsFolderPath();
+// The same folder, created when missing; the program's own folder when it cannot be made.
 std::string QuentivaSettingsFolder();
 
 // The home folder to use when the settings name none (not created).

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "app/ReportSettingsReader.h"
+#include "foundation/AppFolders.h"
 #include "support/ScopedEnv.h"
 #include "support/TempFolder.h"
 
@@ -105,6 +107,34 @@ TEST(ReportSettingsReader, TheHomeFolderSettingAndTheEnvironmentChooseTheFolders
     std::filesystem::remove_all(chosen);
     EXPECT_EQ(DefaultReportSettingsFolders().HomeFolder, folder.File("default-home/"));
     EXPECT_FALSE(std::filesystem::exists(folder.File("default-home")));
+}
+
+// The reader looks where the application keeps its settings, whichever variables are
+// set, and makes no folder where the application would make one.
+TEST(ReportSettingsReader, LooksInTheApplicationsSettingsFolderWithoutMakingIt) {
+    TTempFolder temp;
+    struct TCase {
+        const char* Name;
+        std::optional<std::string> QuentivaConfig, XdgConfig, Home;
+    };
+    const TCase cases[] = {
+        {"override", temp.File("cfg"), temp.File("xdg"), temp.File("home")},
+        {"xdg", std::nullopt, temp.File("xdg/"), temp.File("home")},
+        {"home", std::nullopt, std::nullopt, temp.File("home")},
+        {"empty values count as unset", std::string(), std::string(), temp.File("h2")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TScopedEnv a("QUENTIVA_CONFIG_HOME", c.QuentivaConfig);
+        TScopedEnv b("XDG_CONFIG_HOME", c.XdgConfig);
+        TScopedEnv h("HOME", c.Home);
+        TScopedEnv q("QUENTIVA_HOME", temp.File("documents"));
+        const std::string read = DefaultReportSettingsFolders().SettingsFolder;
+        EXPECT_FALSE(std::filesystem::exists(read));
+        EXPECT_EQ(read, QuentivaSettingsFolder());  // the application's, which it makes
+        EXPECT_TRUE(std::filesystem::is_directory(read));
+        for (const auto& made : std::filesystem::directory_iterator(temp.Path())) std::filesystem::remove_all(made);
+    }
 }
 
 }  // namespace
