@@ -26,6 +26,7 @@
 #include "foundation/DateTimeUtils.h"
 #include "foundation/TextHelpers.h"
 #include "reports/ChartData.h"
+#include "reports/ReportCatalogue.h"
 #include "reports/dmQuenHTMLReporter.h"
 
 namespace quentiva::cli {
@@ -33,28 +34,6 @@ namespace quentiva::cli {
 namespace {
 
 namespace fs = std::filesystem;
-using R = TdmdHTMLReporter;
-
-struct TReportName {
-    int Index;
-    const char* Name;
-    const char* Caption;
-    bool InDefaultSet;
-    bool NeedsCharts;
-};
-
-// In document order: the viewer's tree (title page, residual, summary, charts), with
-// the two cashflows after the summary.
-constexpr TReportName Reports[] = {
-    {R::riTitlePage, "title", "Title Page", true, false},
-    {R::riResidual, "residual", "Residual", true, false},
-    {R::riSummary, "summary", "Summary", true, false},
-    {R::riVerticalCashflow, "cashflow", "Cashflow", false, false},
-    {R::riHorizontalCashflow, "horizontal-cashflow", "Horizontal Cashflow", false, false},
-    {R::riCharts, "charts", "Charts", true, true},
-    {R::riCharts2, "charts-2", "Charts 2", true, true},
-};
-
 // The horizontal cashflow prints half a year per table, which fits the width of a
 // portrait page with its descriptions.
 constexpr int HorizontalMonthsPerTable = 6;
@@ -67,18 +46,13 @@ constexpr const char* QtOutputs[] = {"--pdf", "--rtf", "--odt", "--png"};
 // The option that names the pictures of an HTML report's charts, written beside it.
 constexpr const char* HtmlChartOption = "--html (chart picture)";
 
-const TReportName* FindReport(const std::string& text) {
-    const auto number = ParseWholeNumber(text);
-    for (const auto& report : Reports) {
-        if (number && *number == report.Index) return &report;
-        if (!number && SameText(text, report.Name)) return &report;
-    }
-    return nullptr;
-}
+const TReportCatalogueEntry* FindReport(const std::string& text) { return FindReportEntry(text); }
+
+bool NeedsCharts(const TReportCatalogueEntry& report) { return !report.Charts.empty(); }
 
 std::string ValidReportNames() {
     std::string names;
-    for (const auto& report : Reports) {
+    for (const auto& report : ReportCatalogue()) {
         if (!names.empty()) names += ", ";
         names += std::string(report.Name) + " (" + std::to_string(report.Index) + ")";
     }
@@ -89,10 +63,10 @@ std::string ValidReportNames() {
 // whether this build can make it; texts left-aligned.
 std::string ListText() {
     std::vector<std::vector<std::string>> rows{{"Report", "Caption", "Index", "Default", "Available"}};
-    for (const auto& report : Reports) {
-        const bool available = !report.NeedsCharts || ChartsAvailable();
-        rows.push_back({report.Name, report.Caption, std::to_string(report.Index), report.InDefaultSet ? "yes" : "no",
-                        available ? "yes" : "no: this build cannot draw charts"});
+    for (const auto& report : ReportCatalogue()) {
+        const bool available = !NeedsCharts(report) || ChartsAvailable();
+        rows.push_back({std::string(report.Name), std::string(report.Caption), std::to_string(report.Index),
+                        report.InDefaultSet ? "yes" : "no", available ? "yes" : "no: this build cannot draw charts"});
     }
     std::vector<std::size_t> widths(rows.front().size(), 0);
     for (const auto& row : rows)
@@ -238,12 +212,12 @@ int RunReport(const TArguments& args, std::ostream& out) {
         file = positionals.front();
         positionals.erase(positionals.begin());
     }
-    std::vector<const TReportName*> named;
+    std::vector<const TReportCatalogueEntry*> named;
     for (const auto& text : positionals) {
-        const TReportName* report = FindReport(text);
+        const TReportCatalogueEntry* report = FindReport(text);
         if (report == nullptr)
             throw UsageError("unknown report " + Quote(text) + "; the reports are " + ValidReportNames());
-        if (report->NeedsCharts && !ChartsAvailable())
+        if (NeedsCharts(*report) && !ChartsAvailable())
             throw UsageError("the " + std::string(report->Caption) +
                              " report is not available: this build cannot draw charts");
         named.push_back(report);
@@ -291,12 +265,12 @@ int RunReport(const TArguments& args, std::ostream& out) {
     // The reports of the document, in document order.
     std::vector<int> indexes;
     std::vector<std::string> leftOut;
-    for (const auto& report : Reports) {
+    for (const auto& report : ReportCatalogue()) {
         const bool wanted = !named.empty() ? std::find(named.begin(), named.end(), &report) != named.end()
                                            : parsed.Has("--all") || report.InDefaultSet;
         if (!wanted) continue;
-        if (report.NeedsCharts && !ChartsAvailable()) {
-            leftOut.push_back(report.Caption);
+        if (NeedsCharts(report) && !ChartsAvailable()) {
+            leftOut.emplace_back(report.Caption);
             continue;
         }
         indexes.push_back(report.Index);
@@ -308,10 +282,7 @@ int RunReport(const TArguments& args, std::ostream& out) {
         htmlChartPrefix = fs::path(*html).stem().string() + "-";
         const std::size_t first = outputs.size();
         for (const int index : indexes) {
-            const std::vector<int> charts = index == R::riCharts ? std::vector<int>{1, 2, 3}
-                                            : index == R::riCharts2 ? std::vector<int>{4, 5}
-                                                                    : std::vector<int>{};
-            for (const int chart : charts) {
+            for (const int chart : FindReportEntry(index)->Charts) {
                 chartOutputs.emplace_back(outputs.size(), chart);
                 outputs.emplace_back(HtmlChartOption, (fs::path(*html).parent_path() /
                                                        (htmlChartPrefix + "Chart" + std::to_string(chart) + ".png"))

@@ -2,13 +2,14 @@
 // Every report of the document `quentiva report --all` writes, in document order.
 #include <vector>
 
-#include "reports/dmQuenHTMLReporter.h"
+#include "reports/ReportCatalogue.h"
 
 namespace quentiva::testing {
 
-inline const std::vector<int> AllReportIndexes = {
-    TdmdHTMLReporter::riTitlePage,          TdmdHTMLReporter::riResidual, TdmdHTMLReporter::riSummary,
-    TdmdHTMLReporter::riVerticalCashflow,   TdmdHTMLReporter::riHorizontalCashflow,
-    TdmdHTMLReporter::riCharts,             TdmdHTMLReporter::riCharts2};
+inline const std::vector<int> AllReportIndexes = [] {
+    std::vector<int> indexes;
+    for (const TReportCatalogueEntry& report : ReportCatalogue()) indexes.push_back(report.Index);
+    return indexes;
+}();
 
 }  // namespace quentiva::testing

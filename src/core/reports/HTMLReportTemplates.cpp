@@ -193,17 +193,10 @@ const std::string& HCashflowReport() {
     return text;
 }
 
-const std::string& ChartsReport() {
-    static const std::string text = std::string(ReportHeading) +
-                                    "<H4>Charts</H4>\n<CENTER>\n<P><#Chart1></P>\n<P><#Chart2></P>\n<P><#Chart3></P>\n"
-                                    "</CENTER>\n";
-    return text;
-}
-
-const std::string& ChartsReport2() {
-    static const std::string text =
-        std::string(ReportHeading) + "<H4>Charts 2</H4>\n<CENTER>\n<P><#Chart4></P>\n<P><#Chart5></P>\n</CENTER>\n";
-    return text;
+std::string ChartsReport(std::string_view caption, const std::vector<int>& charts) {
+    std::string text = std::string(ReportHeading) + "<H4>" + std::string(caption) + "</H4>\n<CENTER>\n";
+    for (const int chart : charts) text += "<P><#Chart" + std::to_string(chart) + "></P>\n";
+    return text + "</CENTER>\n";
 }
 
 const std::string& ResidualSchemeDetail() {

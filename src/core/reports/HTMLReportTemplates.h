@@ -3,6 +3,8 @@
 // the report bodies and the fragments they nest. Tables that come from datasets are
 // made by table producers (dmQuenHTMLReporter.cpp); everything else is here.
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace quentiva::htmltemplates {
 
@@ -18,8 +20,8 @@ const std::string& SummaryReportNoDCF();
 const std::string& ResidualReport();
 const std::string& VCashflowReport();
 const std::string& HCashflowReport();
-const std::string& ChartsReport();
-const std::string& ChartsReport2();
+// A report of charts: its caption as the heading, then each chart's tag in turn.
+std::string ChartsReport(std::string_view caption, const std::vector<int>& charts);
 const std::string& ResidualSchemeDetail();
 const std::string& ResidualUnitDetail();
 const std::string& ResidualSalesDetail();

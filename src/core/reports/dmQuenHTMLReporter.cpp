@@ -14,6 +14,7 @@
 #include "reports/ChartData.h"
 #include "reports/HTMLProducers.h"
 #include "reports/HTMLReportTemplates.h"
+#include "reports/ReportCatalogue.h"
 #include "reports/ZEBDataSetToExcel.h"
 #include "reports/dmrpTitlePage.h"
 #include "scheme/QuenScheme.h"
@@ -69,18 +70,7 @@ const TQuenScheme& TdmdHTMLReporter::CheckedScheme() const {
     return *fScheme;
 }
 
-bool TdmdHTMLReporter::IsReportIndex(int ReportIndex) {
-    switch (ReportIndex) {
-        case riTitlePage:
-        case riSummary:
-        case riVerticalCashflow:
-        case riHorizontalCashflow:
-        case riCharts:
-        case riCharts2:
-        case riResidual: return true;
-        default: return false;
-    }
-}
+bool TdmdHTMLReporter::IsReportIndex(int ReportIndex) { return FindReportEntry(ReportIndex) != nullptr; }
 
 std::string TdmdHTMLReporter::GetHeader() const {
     const TReportFonts& f = fOptions.Fonts;
@@ -98,17 +88,9 @@ std::string TdmdHTMLReporter::GetHeader() const {
 
 std::string TdmdHTMLReporter::GetReportBody(int ReportIndex) {
     CheckedScheme();
-    const std::string* body = nullptr;
-    switch (ReportIndex) {
-        case riSummary: body = fOptions.UseDCF ? &tpl::SummaryReportWithDCF() : &tpl::SummaryReportNoDCF(); break;
-        case riVerticalCashflow: body = &tpl::VCashflowReport(); break;
-        case riHorizontalCashflow: body = &tpl::HCashflowReport(); break;
-        case riCharts: body = &tpl::ChartsReport(); break;
-        case riCharts2: body = &tpl::ChartsReport2(); break;
-        case riResidual: body = &tpl::ResidualReport(); break;
-        default: return {};
-    }
-    return TidyCells(Produce(*body, &fDM.cdScheme));
+    const TReportCatalogueEntry* report = FindReportEntry(ReportIndex);
+    if (report == nullptr || report->Body == nullptr) return {};
+    return TidyCells(Produce(report->Body(*report, fOptions.UseDCF), &fDM.cdScheme));
 }
 
 std::string TdmdHTMLReporter::GetReport(int ReportIndex) {

@@ -19,7 +19,7 @@ class TQuenUnitSale;
 
 class TdmdHTMLReporter {
 public:
-    // Report indexes.
+    // Report indexes; ReportCatalogue.h lists the reports with their names and templates.
     static constexpr int riTitlePage = 5;
     static constexpr int riSummary = 10;
     static constexpr int riVerticalCashflow = 20;
@@ -70,7 +70,7 @@ public:
     static void ExportVerticalCashflowToExcel(TQuenScheme& AScheme, const std::string& fileName);
     static void ExportHorizontalCashflowToExcel(TQuenScheme& AScheme, const std::string& fileName);
 
-    // Whether the index names one of the seven reports.
+    // Whether the index names one of the catalogue's reports.
     static bool IsReportIndex(int ReportIndex);
 
 private:
