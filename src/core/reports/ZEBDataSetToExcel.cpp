@@ -4,15 +4,16 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <map>
-#include <random>
 #include <system_error>
 #include <tuple>
 #include <vector>
 
 #include "foundation/DateTimeUtils.h"
+#include "foundation/FileReplacement.h"
 #include "foundation/NumberFormat.h"
 #include "foundation/QuentivaError.h"
 #include "foundation/TextHelpers.h"
@@ -44,22 +45,19 @@ std::string DateNumberFormat(const TFormatSettings& settings) {
     return settings.ShortDateFormat.empty() ? std::string("dd/mm/yyyy") : settings.ShortDateFormat;
 }
 
-// A free temporary name in the folder of the target, which must exist and take new
-// files (checked here, so that the writer never meets a folder it cannot use).
-std::string TemporaryName(const std::string& fileName) {
+// The replacement of the target, whose folder must exist and take new files (checked
+// here, so that the writer never meets a folder it cannot use).
+TFileReplacement ReplacementOf(const std::string& fileName) {
     const fs::path target(fileName);
     const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
     std::error_code error;
     if (!fs::is_directory(folder, error)) Fail("the folder " + folder.string() + " does not exist");
     if (::access(folder.c_str(), W_OK | X_OK) != 0) Fail("the folder " + folder.string() + " is not writable");
-    std::random_device random;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const fs::path candidate =
-            folder / ("." + target.filename().string() + ".tmp" + std::to_string(random() % 1000000) + ".xlsx");
-        std::error_code ec;
-        if (!fs::exists(candidate, ec)) return candidate.string();
+    try {
+        return TFileReplacement(fileName);
+    } catch (const EQuentivaError& e) {
+        Fail(e.what());
     }
-    Fail("no temporary file name is free beside " + fileName);
 }
 
 // The formats of the sheet, made once per kind of cell.
@@ -162,11 +160,11 @@ void TZEBDataSetToExcel::Execute(const std::string& fileName) const {
     if (lastRow > MaxRows)
         Fail("the table needs " + std::to_string(lastRow) + " rows; a sheet holds " + std::to_string(MaxRows));
 
-    const std::string temporary = TemporaryName(fileName);
-    lxw_workbook* workbook = workbook_new(temporary.c_str());
+    TFileReplacement replacement = ReplacementOf(fileName);
+    lxw_workbook* workbook = workbook_new(replacement.TemporaryPath().c_str());
     if (workbook == nullptr) Fail("cannot create a workbook");
     // The workbook is closed (which writes the temporary file) whatever happens, then
-    // either renamed over the target or removed.
+    // either committed over the target or, with the replacement, removed.
     bool closed = false;
     auto close = [&]() {
         if (closed) return LXW_NO_ERROR;
@@ -305,15 +303,20 @@ void TZEBDataSetToExcel::Execute(const std::string& fileName) const {
             worksheet_set_portrait(sheet);
         if (PrintToSinglePage) worksheet_fit_to_pages(sheet, 1, 1);
 
+        // The library's own message says what it was doing; the system's says why.
+        errno = 0;
         const lxw_error closing = close();
-        if (closing != LXW_NO_ERROR) Fail(std::string("cannot write ") + fileName + ": " + lxw_strerror(closing));
-        std::error_code ec;
-        fs::rename(temporary, fileName, ec);
-        if (ec) Fail("cannot write " + fileName + ": " + ec.message());
+        const int reason = errno;
+        if (closing != LXW_NO_ERROR)
+            Fail(std::string("cannot write ") + fileName + ": " + lxw_strerror(closing) +
+                 (reason != 0 ? " (" + SystemMessage(reason) + ")" : std::string()));
+        try {
+            replacement.Commit();
+        } catch (const EQuentivaError& e) {
+            Fail(e.what());
+        }
     } catch (...) {
         close();
-        std::error_code ec;
-        fs::remove(temporary, ec);
         throw;
     }
 }

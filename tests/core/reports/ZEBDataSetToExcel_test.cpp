@@ -2,7 +2,9 @@
 // cells, and files that are replaced only when complete. What a sheet shows is read
 // back with LibreOffice in the command's tests (tests/cli/quentiva_report_test.cpp).
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -107,6 +109,39 @@ TEST_F(ExcelFileTest, FailuresSayWhyAndLeaveTheOlderFile) {
     EXPECT_EQ(errorOf(file).substr(0, prefix.size()), prefix);
     EXPECT_EQ(ReadWholeFile(file), "older");
     EXPECT_EQ(OtherEntries("cashflow.xlsx"), 0);
+}
+
+// Run in a child process under a file-size limit of 4 KB, less than a workbook: the
+// export fails saying why, the older file keeps its bytes and nothing is left beside
+// it; ends with 0 when all of that holds.
+[[noreturn]] void ExportUnderAFileSizeLimit(const TZEBDataSetToExcel& exporter, const std::string& folder,
+                                            const std::string& file) {
+    const rlimit limit{4096, 4096};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::string error;
+    try {
+        exporter.Execute(file);
+    } catch (const EQuentivaError& e) {
+        error = e.what();
+    }
+    int entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++entries;
+    const bool ok = error.rfind(TZEBDataSetToExcel::ErrorPrefix, 0) == 0 &&
+                    error.find("File too large") != std::string::npos && ReadWholeFile(file) == "older" && entries == 1;
+    std::_Exit(ok ? 0 : 1);
+}
+
+TEST_F(ExcelFileTest, AFullDiskLeavesTheOlderFileAndSaysWhy) {
+    const std::string file = fFolder.File("cashflow.xlsx");
+    WriteWholeFile(file, "older");
+    // Rows enough that the workbook's sheet cannot fit under the limit.
+    for (int i = 0; i < 2000; ++i) {
+        fTable.Append();
+        fTable.FieldByName("Description").SetAsString("Row " + std::to_string(i) + " of a long table of costs");
+        fTable.FieldByName("Amount").SetAsFloat(i * 1.25);
+        fTable.Post();
+    }
+    EXPECT_EXIT(ExportUnderAFileSizeLimit(fExporter, fFolder.Path(), file), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
