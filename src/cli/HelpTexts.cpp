@@ -2,6 +2,9 @@
 #include "CliCommon.h"
 #include "Commands.h"
 
+// QUENTIVA_GUIDE and QUENTIVA_EXAMPLES: where the install puts the guide and the
+// samples (cmake/Install.cmake passes them).
+
 namespace quentiva::cli {
 
 std::string ToolHelp() {
@@ -23,7 +26,10 @@ std::string ToolHelp() {
            "  --help               this text; 'quentiva COMMAND --help' explains a command\n"
            "  --version            the version number\n"
            "\n"
-           "Exit codes: 0 done, 1 a calculation failed, 2 bad usage or unreadable input.\n";
+           "Exit codes: 0 done, 1 a calculation failed, 2 bad usage or unreadable input.\n"
+           "\n"
+           "User guide: " QUENTIVA_GUIDE "\n"
+           "Sample schemes: " QUENTIVA_EXAMPLES "\n";
 }
 
 std::string AppraiseHelp() {

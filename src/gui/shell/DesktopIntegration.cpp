@@ -4,9 +4,13 @@
 #include <filesystem>
 #include <string_view>
 
+#include "app/InstallFolders.h"
 #include "app/SettingsFile.h"
 #include "foundation/AppFolders.h"
+#include "foundation/QuentivaError.h"
+#include "gui/QuentivaDesktopEntry.h"
 #include "gui/QuentivaIcon.h"
+#include "gui/QuentivaMimePackage.h"
 
 namespace quentiva::gui {
 
@@ -38,24 +42,7 @@ std::string UserDataFolder() {
     return std::string(home != nullptr ? home : "") + "/.local/share/";
 }
 
-std::string MimePackageText() {
-    return R"(<?xml version="1.0" encoding="UTF-8"?>
-<mime-info xmlns="http://www.freedesktop.org/standards/shared-mime-info">
-  <mime-type type="application/x-quentiva-scheme">
-    <comment>Quentiva development scheme</comment>
-    <glob pattern="*.qvd"/>
-    <magic priority="50">
-      <match type="string" offset="0:3" value="[*SCHEME]"/>
-    </magic>
-  </mime-type>
-  <mime-type type="application/x-quentiva-template">
-    <comment>Quentiva scheme template</comment>
-    <sub-class-of type="application/x-quentiva-scheme"/>
-    <glob pattern="*.qvt"/>
-  </mime-type>
-</mime-info>
-)";
-}
+std::string MimePackageText() { return std::string(embedded::QuentivaMimePackage); }
 
 std::string QuoteExecArgument(const std::string& path) {
     // Inside the quotes of an Exec argument '"', '`', '$' and '\' take a backslash;
@@ -78,17 +65,23 @@ std::string QuoteExecArgument(const std::string& path) {
 }
 
 std::string DesktopEntryText(const std::string& programPath) {
-    return "[Desktop Entry]\n"
-           "Type=Application\n"
-           "Name=Quentiva\n"
-           "GenericName=Development Appraisal\n"
-           "Comment=Appraise property development schemes\n"
-           "Exec=" + QuoteExecArgument(programPath) + " %f\n"
-           "Icon=quentiva\n"
-           "Terminal=false\n"
-           "MimeType=" + std::string(SchemeMimeType) + ";" + TemplateMimeType + ";\n"
-           "Categories=Office;Finance;\n"
-           "StartupWMClass=quentiva\n";
+    // The installed launcher finds the program on PATH; this one names it in full.
+    std::string text(embedded::QuentivaDesktopEntry);
+    const std::string installedExec = "\nExec=quentiva-gui %f\n";
+    const std::size_t at = text.find(installedExec);
+    if (at != std::string::npos)
+        text.replace(at, installedExec.size(), "\nExec=" + QuoteExecArgument(programPath) + " %f\n");
+    return text;
+}
+
+bool RegistersFileTypesAtStart() { return InstallFolders().FromBuildFolder; }
+
+void OpenUserGuide() {
+    const std::string& guide = InstallFolders().UserGuide;
+    if (guide.empty())
+        throw EQuentivaError("The user guide is not installed. It is built to HTML with the program when "
+                             "cmark is present, and comes with the Debian package.");
+    OpenWithShell(guide);
 }
 
 TRegistrationResult RegisterFileTypes(const std::string& programPath, const TProgramRunner& runner) {

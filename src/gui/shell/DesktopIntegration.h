@@ -1,8 +1,10 @@
 #pragma once
 // The desktop's knowledge of the program: the two file types (".qvd" schemes,
 // ".qvt" templates) in the user's shared MIME database, a launcher that opens them,
-// and the program's icon. Written at start only when their content differs, then the
-// desktop's caches are refreshed; every failure is ignored, the program runs anyway.
+// and the program's icon. An installed program has them from its package; a program
+// run from a build folder writes them into the user's data folder at start, only when
+// their content differs, then the desktop's caches are refreshed; every failure is
+// ignored, the program runs anyway. The texts are the installed files' own.
 #include <string>
 #include <vector>
 
@@ -19,7 +21,7 @@ std::string UserDataFolder();
 
 // The shared-mime-info package of the two types.
 std::string MimePackageText();
-// The launcher: the program path quoted for the Exec key, "%f", our icon.
+// The launcher: the installed one with the program path quoted for the Exec key.
 std::string DesktopEntryText(const std::string& programPath);
 // A path quoted as one argument of a launcher's Exec key.
 std::string QuoteExecArgument(const std::string& path);
@@ -28,6 +30,14 @@ struct TRegistrationResult {
     std::vector<std::string> FilesWritten;  // full paths
     std::vector<std::string> Commands;      // the programs run, each as its first argument
 };
+
+// Whether this program registers the file types at start: only when it runs from a
+// build folder.
+bool RegistersFileTypesAtStart();
+
+// Hands the user guide's first page to the desktop's opener; raises EQuentivaError
+// when the guide is not there or cannot be opened.
+void OpenUserGuide();
 
 // Writes what differs and, when anything did, runs update-mime-database,
 // update-desktop-database and xdg-mime default through the runner. Never throws.

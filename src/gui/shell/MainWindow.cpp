@@ -390,6 +390,10 @@ void TQuenMainForm::BuildMenus() {
     });
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+    QAction* guide = help->addAction(QStringLiteral("User Guide"));
+    guide->setObjectName("actUserGuide");
+    guide->setShortcut(QKeySequence(Qt::Key_F1));
+    connect(guide, &QAction::triggered, this, [this] { Guarded(fPrompts, [] { OpenUserGuide(); }); });
     fLatestVersion = help->addAction(QStringLiteral("Get Latest Version from Web Site..."));
     fLatestVersion->setEnabled(!fLinks.Installer.empty());
     connect(fLatestVersion, &QAction::triggered, this, [this] { OpenAddress(fLinks.Installer); });

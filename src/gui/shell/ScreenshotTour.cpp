@@ -21,6 +21,7 @@
 #include "gui/analysis/CompareWindow.h"
 #include "gui/analysis/ExplainDialog.h"
 #include "app/dmQuen.h"
+#include "app/InstallFolders.h"
 #include "components/QuenCostGroup.h"
 #include "components/QuenUnit.h"
 #include "gui/editors/LoanPaymentViewer.h"
@@ -39,10 +40,6 @@
 #include "gui/reports/ViewerScreenshots.h"
 #include "gui/reports/frHTMLViewer.h"
 #include "gui/widgets/ZEBrzEdit.h"
-
-#ifndef QUENTIVA_EXAMPLES_DIR
-#define QUENTIVA_EXAMPLES_DIR ""
-#endif
 
 namespace quentiva::gui {
 
@@ -159,7 +156,7 @@ bool ImageHasContent(const QImage& image) {
 
 int RunScreenshotTour(const QString& folder, const QString& examplesFolder) {
     QDir().mkpath(folder);
-    const QString examples = examplesFolder.isEmpty() ? QStringLiteral(QUENTIVA_EXAMPLES_DIR) : examplesFolder;
+    const QString examples = examplesFolder.isEmpty() ? QString::fromStdString(InstallFolders().Examples) : examplesFolder;
     QStringList schemes = QDir(examples).entryList({QStringLiteral("*.qvd")}, QDir::Files, QDir::Name);
     if (examples.isEmpty() || schemes.isEmpty()) {
         std::fprintf(stderr, "quentiva-gui: no sample schemes (*.qvd) in '%s'\n", qPrintable(examples));

@@ -1,6 +1,8 @@
 // quentiva-gui [FILE]: the desktop application. With FILE, that scheme is opened at
 // start; without, the user may pick a template. `--screenshots DIR` walks through the
-// main windows and writes a picture of each to DIR instead.
+// main windows and writes a picture of each to DIR instead. The file types are
+// registered in the user's folders only by a program run from a build folder (the
+// package installs them).
 #include <QApplication>
 #include <QMessageBox>
 #include <cstdio>
@@ -9,14 +11,21 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/dmQuen.h"
 #include "gui/shell/Application.h"
+#include "gui/shell/DesktopIntegration.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/shell/QtUserPrompts.h"
 #include "gui/shell/ScreenshotTour.h"
 
 int main(int argc, char* argv[]) {
+    // --help and --version are answered before a display is needed.
+    if (const auto text = quentiva::gui::InformationRequested(std::vector<std::string>(argv, argv + argc))) {
+        std::fputs(text->c_str(), stdout);
+        return 0;
+    }
     QApplication application(argc, argv);
     quentiva::gui::ConfigureApplication(application);
 
@@ -28,6 +37,7 @@ int main(int argc, char* argv[]) {
     if (arguments.size() >= 2) options.StartFile = arguments.at(1).toStdString();
     const char* developer = std::getenv("QUENTIVA_DEVELOPER");
     options.Developer = developer != nullptr && std::string(developer) == "1";
+    options.RegisterFileTypes = quentiva::gui::RegistersFileTypesAtStart();
 
     quentiva::gui::TQtUserPrompts prompts;
     std::unique_ptr<quentiva::TQuenManager> manager;
