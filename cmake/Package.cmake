@@ -22,18 +22,20 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Opening files and addresses and handing mail to the mail program go through xdg-utils.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
- Quentiva appraises one property development scheme. From the scheme's site,
- units, sale lines, costs and loans it builds the monthly development cashflow,
- funds it from debt and equity, and solves the residual appraisal: the profit a
- site price leaves, or the site price that leaves a required profit. It gives
- the IRR, NPV and discounted cashflow value, sensitivity tables of one or two
- inputs with a heat map, printable reports (PDF, HTML, RTF, ODT), the cashflow as
- a spreadsheet, the explanation of any figure and the comparison of two schemes.
- .
- The package holds the desktop application (quentiva-gui), the command-line tool
- for scripts and batch work (quentiva), sample schemes, a default template, man
- pages and a user guide.")
+# The synopsis comes first on its own; CPack indents these lines and marks the
+# empty one as a paragraph break.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Quentiva appraises one property development scheme. From the scheme's site,
+units, sale lines, costs and loans it builds the monthly development cashflow,
+funds it from debt and equity, and solves the residual appraisal: the profit a
+site price leaves, or the site price that leaves a required profit. It gives
+the IRR, NPV and discounted cashflow value, sensitivity tables of one or two
+inputs with a heat map, printable reports (PDF, HTML, RTF, ODT), the cashflow
+as a spreadsheet, the explanation of any figure and the comparison of two
+schemes.
+
+The package holds the desktop application (quentiva-gui), the command-line
+tool for scripts and batch work (quentiva), sample schemes, a default
+template, man pages and a user guide.")
 
 if(NOT CMAKE_INSTALL_PREFIX STREQUAL "/usr")
   message(STATUS "Package: the help texts name ${CMAKE_INSTALL_PREFIX}; configure with "
