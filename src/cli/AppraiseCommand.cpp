@@ -16,6 +16,7 @@
 #include "TextTable.h"
 #include "components/QuenUnit.h"
 #include "components/QuenUnitManager.h"
+#include "engine/Returns.h"
 #include "foundation/DateTimeUtils.h"
 #include "foundation/NumberFormat.h"
 #include "scheme/QuenScheme.h"
@@ -75,10 +76,25 @@ private:
     const TQuenDataTable& fTable;
 };
 
+// What the appraisal shows besides the report figures, read from the scheme as loaded
+// (the reports recalculate it): whether it has an IRR, and every warning.
+struct TAppraisalNotes {
+    TIRRFinding IRR;
+    std::vector<std::string> Warnings;
+};
+
+TAppraisalNotes NotesOf(const TLoadedScheme& loaded) {
+    TAppraisalNotes notes{FindIRR(loaded.Scheme->Cashflow()), WarningsOf(loaded)};
+    for (auto& w : loaded.Scheme->CheckPlausibility()) notes.Warnings.push_back(std::move(w));
+    if (!notes.IRR.Reason.empty()) notes.Warnings.push_back(notes.IRR.Reason);
+    return notes;
+}
+
 // A cost in the ledger is negative; the appraisal shows costs without a sign, as the reports do.
 std::string CostText(double amount) { return FormatCurrency(std::fabs(amount)); }
 
-std::string AppraisalText(const TLoadedScheme& loaded, const TdmdQuenReporter& reporter, bool withCashflow) {
+std::string AppraisalText(const TLoadedScheme& loaded, const TdmdQuenReporter& reporter, const TAppraisalNotes& notes,
+                          bool withCashflow) {
     const TQuenScheme& scheme = *loaded.Scheme;
     const TSchemeRecord r(reporter.cdScheme);
     std::ostringstream out;
@@ -113,7 +129,7 @@ std::string AppraisalText(const TLoadedScheme& loaded, const TdmdQuenReporter& r
     line("Profit", FormatCurrency(r.Number("ProfitAmount")));
     line("Profit on cost", r.Display("ProfitPercentage"));
     line("Profit on GDV", r.Display("ProfitGDV"));
-    line("IRR", r.Display("IRR"));
+    line("IRR", notes.IRR.Annual ? r.Display("IRR") : std::string("n/a"));
     const std::string rate = FormatFloat("0.000%", r.Number("NPVRate"));
     line("NPV at " + rate, FormatCurrency(r.Number("NPVValue")));
     line("DCF value at " + rate, FormatCurrency(r.Number("DCFSiteValue")));
@@ -127,7 +143,7 @@ std::string AppraisalText(const TLoadedScheme& loaded, const TdmdQuenReporter& r
     line("Number of months", std::to_string(r.Integer("TotalMonths")));
     out << figures.Render() << '\n';
 
-    const auto warnings = WarningsOf(loaded);
+    const auto& warnings = notes.Warnings;
     out << "Warnings:" << (warnings.empty() ? " none\n" : "\n");
     for (const auto& w : warnings) out << "  " << w << '\n';
     if (!loaded.CostsChangedOnLoading.empty()) {
@@ -152,7 +168,7 @@ std::string AppraisalText(const TLoadedScheme& loaded, const TdmdQuenReporter& r
     return out.str();
 }
 
-std::string AppraisalJson(const TLoadedScheme& loaded, const TdmdQuenReporter& reporter) {
+std::string AppraisalJson(const TLoadedScheme& loaded, const TdmdQuenReporter& reporter, const TAppraisalNotes& notes) {
     const TQuenScheme& scheme = *loaded.Scheme;
     const TQuenCashflow& ledger = scheme.Cashflow();
     const TSchemeRecord r(reporter.cdScheme);
@@ -170,7 +186,8 @@ std::string AppraisalJson(const TLoadedScheme& loaded, const TdmdQuenReporter& r
     json.Member("ProfitAmount", r.Number("ProfitAmount"));
     json.Member("ProfitPercentage", scheme.ProfitPercentage());
     json.Member("ProfitOnGDV", r.Number("ProfitGDV") / 100);
-    json.Member("IRR", r.Number("IRR") / 100);
+    json.Key("IRR");
+    json.OptionalNumber(notes.IRR.Annual ? std::optional<double>(r.Number("IRR") / 100) : std::nullopt);
     json.Member("DCFRate", scheme.DCFRate());
     json.Member("NPV", r.Number("NPVValue"));
     json.Member("DCF", r.Number("DCFSiteValue"));
@@ -186,7 +203,7 @@ std::string AppraisalJson(const TLoadedScheme& loaded, const TdmdQuenReporter& r
 
     json.Key("warnings");
     json.BeginArray();
-    for (const auto& w : WarningsOf(loaded)) json.String(w);
+    for (const auto& w : notes.Warnings) json.String(w);
     json.EndArray();
     json.Key("loadMessages");
     json.BeginArray();
@@ -275,6 +292,7 @@ int RunAppraise(const TArguments& args, std::ostream& out) {
     std::optional<std::string> file;
     if (!parsed.Positionals().empty()) file = parsed.Positionals().front();
     TLoadedScheme loaded = LoadScheme(file);
+    const TAppraisalNotes notes = NotesOf(loaded);
 
     TdmdQuenReporter reporter;
     try {
@@ -286,8 +304,8 @@ int RunAppraise(const TArguments& args, std::ostream& out) {
     }
     // Composed in full before anything is printed, so a failure never leaves half an appraisal.
     const std::string text = parsed.Has("--json")
-                                 ? AppraisalJson(loaded, reporter)
-                                 : PrintableText(AppraisalText(loaded, reporter, parsed.Has("--cashflow")));
+                                 ? AppraisalJson(loaded, reporter, notes)
+                                 : PrintableText(AppraisalText(loaded, reporter, notes, parsed.Has("--cashflow")));
     out << text;
     return ExitOk;
 }

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "components/ZEBValuationsLib.h"
@@ -20,6 +21,9 @@ const double MaxBase = std::ldexp(1.0, 1000);
 const double MinBase = std::ldexp(1.0, -1000);
 constexpr double StartRate = 0.1;
 constexpr int MaxRefinements = 400;
+// A monthly rate above this is no rate a reader could use.
+constexpr double MaxMonthlyIRR = 2;
+const std::string IRRNotGiven = "The IRR is n/a: ";
 
 // The series' value at x, scaled so that nothing overflows: a number with the sign
 // of the discounted sum, and Newton's step in x towards its root.
@@ -148,13 +152,33 @@ std::optional<double> MonthlyInternalRateOfReturn(std::span<const double> series
     return std::nullopt;
 }
 
-double TQuenCashflow::CalculateIRR() const {
+TIRRFinding FindIRR(const TQuenCashflow& ledger) {
     std::vector<double> series;
-    series.reserve(FPeriods.size());
-    for (const auto& period : FPeriods) series.push_back(period->GetTotalForMonth(cptAll));
+    series.reserve(static_cast<std::size_t>(ledger.NumberOfPaymentCollections()));
+    bool income = false, outlay = false;
+    for (int m = 1; m <= ledger.NumberOfPaymentCollections(); ++m) {
+        const double flow = ledger.GetPaymentCollectionForMonth(m)->GetTotalForMonth(cptAll);
+        if (!std::isfinite(flow)) return {std::nullopt, IRRNotGiven + "the cashflow holds a figure that is not a number"};
+        series.push_back(flow);
+        income = income || flow > 0;
+        outlay = outlay || flow < 0;
+    }
+    if (!income && !outlay) return {0.0, {}};
+    if (!outlay)
+        return {std::nullopt, IRRNotGiven + "no month of the cashflow is an outlay, so nothing is put in to earn a return"};
+    if (!income)
+        return {std::nullopt, IRRNotGiven + "no month of the cashflow is income, so nothing comes back"};
     const std::optional<double> monthly = MonthlyInternalRateOfReturn(series);
-    // No rate found, or an absurd one (AnnualRate gives 0 above 2 per month): 0.
-    return monthly ? AnnualRate(0, *monthly) : 0.0;
+    if (!monthly) return {std::nullopt, IRRNotGiven + "no rate brings the cashflow's present value to 0"};
+    // AnnualRate gives 0 beyond this: no rate is given rather than that 0.
+    if (*monthly > MaxMonthlyIRR)
+        return {std::nullopt, IRRNotGiven + "the rate that brings the cashflow to 0 is over 200% a month"};
+    return {AnnualRate(0, *monthly), {}};
+}
+
+double TQuenCashflow::CalculateIRR() const {
+    // The figure runs and tables read: 0 where no rate can be given.
+    return FindIRR(*this).Annual.value_or(0.0);
 }
 
 double TQuenScheme::CalculateIRR() const { return FCashflow->CalculateIRR(); }

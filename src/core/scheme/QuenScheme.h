@@ -227,6 +227,11 @@ public:
     // finite number: a month's entries or loan balances, the results, the values, the
     // net present and discounted-cashflow values.
     void CheckFiguresAreFinite() const;
+    // Inputs that calculate but are rarely meant (negative areas and rates, loans
+    // lending more than the spending, manual payments not adding up to the whole,
+    // empty names, figures beyond any real scheme): one warning per finding, naming
+    // the object and the field. Read after a calculation; nothing is refused.
+    std::vector<std::string> CheckPlausibility() const;
     // Profit as a number of percent of the gross development value.
     double ProfitOnGDV() const;
     // The same with the gross development value already read.

@@ -106,6 +106,18 @@ TEST(Returns, SeriesWithoutARoot) {
     for (const auto& series : cases) EXPECT_FALSE(MonthlyInternalRateOfReturn(series).has_value()) << series.size();
 }
 
+// A ledger whose months' cashflow is the series: a build cost or a sale receipt each,
+// with an equity principal entry against it that the cashflow leaves out.
+void FillMonths(TQuenCashflow& cashflow, const std::vector<double>& months) {
+    cashflow.InitialisePaymentCollections(1, static_cast<int>(months.size()));
+    static int tag = 0;
+    for (std::size_t i = 0; i < months.size(); ++i) {
+        auto& period = *cashflow.GetPaymentCollectionForMonth(static_cast<int>(i) + 1);
+        period.AddPayment(period.Month(), 0, months[i] < 0 ? cptBuild : cptSaleProceeds, &tag, "x", months[i]);
+        period.AddPayment(period.Month(), 0, cptEquityPrincipal, &tag, "e", -months[i]);
+    }
+}
+
 TEST(Returns, LedgerIrrIsAnnualisedFromTheMonthlyAllTotals) {
     struct TCase {
         std::vector<double> Months;
@@ -120,17 +132,43 @@ TEST(Returns, LedgerIrrIsAnnualisedFromTheMonthlyAllTotals) {
     };
     for (const auto& c : cases) {
         TQuenCashflow cashflow;
-        cashflow.InitialisePaymentCollections(1, static_cast<int>(c.Months.size()));
-        int tag = 0;
-        for (std::size_t i = 0; i < c.Months.size(); ++i) {
-            auto& period = *cashflow.GetPaymentCollectionForMonth(static_cast<int>(i) + 1);
-            period.AddPayment(period.Month(), 0, c.Months[i] < 0 ? cptBuild : cptSaleProceeds, &tag, "x", c.Months[i]);
-            // Equity principal is not part of the series.
-            period.AddPayment(period.Month(), 0, cptEquityPrincipal, &tag, "e", -c.Months[i]);
-        }
+        FillMonths(cashflow, c.Months);
         EXPECT_NEAR(cashflow.CalculateIRR(), c.Expected, 1e-12 * std::fabs(c.Expected));
     }
     EXPECT_NEAR(std::pow(1.1, 12) - 1, 2.138, 0.0005);
+}
+
+TEST(Returns, IrrThatCannotBeGivenSaysWhy) {
+    struct TCase {
+        std::vector<double> Months;
+        std::optional<double> Expected;
+        std::string Reason;
+    };
+    const TCase cases[] = {
+        {{-100, 110}, std::pow(1.1, 12) - 1, ""},
+        // Nothing paid or received: nothing to return, as the scheme's other figures.
+        {{}, 0.0, ""},
+        {{0, 0, 0}, 0.0, ""},
+        {{100, 200}, std::nullopt,
+         "The IRR is n/a: no month of the cashflow is an outlay, so nothing is put in to earn a return"},
+        {{0, 50, 0}, std::nullopt,
+         "The IRR is n/a: no month of the cashflow is an outlay, so nothing is put in to earn a return"},
+        {{-100, -1}, std::nullopt, "The IRR is n/a: no month of the cashflow is income, so nothing comes back"},
+        {{-1, 1, -1}, std::nullopt, "The IRR is n/a: no rate brings the cashflow's present value to 0"},
+        // 900% a month.
+        {{-1, 10}, std::nullopt, "The IRR is n/a: the rate that brings the cashflow to 0 is over 200% a month"},
+    };
+    for (const auto& c : cases) {
+        TQuenCashflow cashflow;
+        FillMonths(cashflow, c.Months);
+        const TIRRFinding found = FindIRR(cashflow);
+        const std::string name = std::to_string(c.Months.size()) + " months";
+        EXPECT_EQ(found.Reason, c.Reason) << name;
+        ASSERT_EQ(found.Annual.has_value(), c.Expected.has_value()) << name;
+        if (c.Expected) EXPECT_NEAR(*found.Annual, *c.Expected, 1e-12) << name;
+        // Runs and tables read 0 where there is no rate.
+        EXPECT_EQ(cashflow.CalculateIRR(), found.Annual.value_or(0)) << name;
+    }
 }
 
 // The worked example of the funding: one unit, a 70% loan and equity, no interest.
@@ -230,6 +268,23 @@ TEST(Returns, ProfitOnGrossDevelopmentValue) {
         const TFormatSettingsScope comma(CommaFormatSettings());
         EXPECT_EQ(t.S.ProfitOnGDVAsFormattedString(), c.Comma);
     }
+}
+
+TEST(Returns, SchemeBorrowingMoreThanItSpendsHasNoIrr) {
+    // Built for 600 over two months, sold for 1,100 in month 3, a loan of 150% of the
+    // spending without interest: months 1 and 2 draw 450 against 300 spent, and the
+    // 150 beyond the spending goes straight back to the loan (0 each); month 3 repays
+    // the 600 owed out of 1,100 (+500). Nothing is ever put in.
+    TTestScheme t;
+    t.Unit("Unit 1", 1, 2, 3, 1, 600, 1100);
+    t.Debt(1.5, 0);
+    t.Calculate();
+    for (int m = 1; m <= 3; ++m) EXPECT_EQ(t.Period(m).GetTotalForMonth(cptAll), m < 3 ? 0 : 500) << m;
+    const TIRRFinding found = FindIRR(t.S.Cashflow());
+    EXPECT_FALSE(found.Annual.has_value());
+    EXPECT_EQ(found.Reason,
+              "The IRR is n/a: no month of the cashflow is an outlay, so nothing is put in to earn a return");
+    EXPECT_EQ(t.S.CalculateIRR(), 0);
 }
 
 }  // namespace
