@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTreeWidget>
 #include <algorithm>
 #include <cstdlib>
 
@@ -18,6 +19,7 @@
 #include "ShellFixture.h"
 #include "app/SettingsFile.h"
 #include "gui/reports/CashflowGridModel.h"
+#include "reports/ReportCatalogue.h"
 #include "reports/dmQuenHTMLReporter.h"
 #include "gui/reports/frHTMLViewer.h"
 #include "gui/sensitivity/fmSensitivityViewer.h"
@@ -106,6 +108,37 @@ struct TStubMail {
 class ReportsViewerTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void treeListsTheCataloguesViewerReportsInOrderTickedAsTheDefaultSet() {
+        TShell shell;
+        shell.Load(Examples + "/TestData.qvd");
+        THTMLViewerFrame viewer(*shell.Manager, shell.Prompts, nullptr, TRecorder().Environment());
+        viewer.SetScheme(&shell.Scheme());
+        auto* tree = viewer.findChild<QTreeWidget*>("ctReports");
+        QVERIFY(tree != nullptr);
+        QTreeWidgetItem* root = tree->topLevelItem(0);
+        QVERIFY(root != nullptr);
+        std::vector<const TReportCatalogueEntry*> expected;
+        for (const TReportCatalogueEntry& report : ReportCatalogue()) {
+            if (report.InViewer) expected.push_back(&report);
+            // The cashflows are the grid's; every other report is in the tree.
+            else QVERIFY(report.Index == TdmdHTMLReporter::riVerticalCashflow ||
+                         report.Index == TdmdHTMLReporter::riHorizontalCashflow);
+        }
+        QCOMPARE(root->childCount(), int(expected.size()));
+        std::vector<int> ticked;
+        for (int i = 0; i < root->childCount(); ++i) {
+            const TReportCatalogueEntry& report = *expected[std::size_t(i)];
+            QCOMPARE(root->child(i)->text(0), QString::fromUtf8(report.Caption.data(), report.Caption.size()));
+            QCOMPARE(root->child(i)->data(0, Qt::UserRole).toInt(), report.Index);
+            if (report.InDefaultSet) ticked.push_back(report.Index);
+        }
+        QVERIFY(viewer.TickedReports() == ticked);
+        // Unticking one leaves the others in tree order.
+        viewer.SetTicked(expected[1]->Index, false);
+        ticked.erase(std::find(ticked.begin(), ticked.end(), expected[1]->Index));
+        QVERIFY(viewer.TickedReports() == ticked);
+    }
+
     void printAllAsksForAPrinterOnceWhenThereIsNoDefaultAndStartsEachReportOnAPage() {
         TShell shell;
         shell.Load(Examples + "/TestData.qvd");

@@ -5,7 +5,7 @@
 #include <QTextFrame>
 #include <QTextTable>
 #include <cmath>
-#include <map>
+#include <string_view>
 
 #include "components/QuenCost.h"
 #include "components/QuenCostGroup.h"
@@ -17,6 +17,7 @@
 #include "foundation/FormatSettings.h"
 #include "foundation/unQuenTypes.h"
 #include "gui/reports/CashflowGridModel.h"
+#include "reports/ReportCatalogue.h"
 #include "reports/dmQuenHTMLReporter.h"
 #include "reports/dmQuenReporter.h"
 #include "scheme/QuenScheme.h"
@@ -67,43 +68,31 @@ void CollectTables(QTextFrame* frame, std::vector<QTextTable*>& tables) {
     }
 }
 
-// Figures printed beside their caption, in the Summary and at the foot of the Residual.
-std::string CaptionKey(const QString& caption) {
-    static const std::map<QString, std::string> keys = {
-        {QStringLiteral("Site Value"), "SiteValue"},
-        {QStringLiteral("Residual Site Value"), "SiteValue"},
-        {QStringLiteral("Dev Costs"), "DevCostsExcludingSite"},
-        {QStringLiteral("Development Costs"), "DevCostsExcludingSite"},
-        {QStringLiteral("Total Dev Costs"), "TotalDevelopmentCosts"},
-        {QStringLiteral("Development Costs including Site"), "TotalDevelopmentCosts"},
-        {QStringLiteral("Build Costs"), "cptBuild"},
-        {QStringLiteral("Add. Build Costs"), "cptAdditionalBuildCosts"},
-        {QStringLiteral("Fees"), "BuildFees"},
-        {QStringLiteral("Gross Dev. Value"), "GrossValue"},
-        {QStringLiteral("Net Dev. Value"), "NetValue"},
-        {QStringLiteral("Profit"), "ProfitAmount"},
-        {QStringLiteral("Net Profit"), "ProfitAmount"},
-        {QStringLiteral("Profit on Cost"), "ProfitPercentage"},
-        {QStringLiteral("Profit on GDV"), "ProfitOnGDV"},
-        {QStringLiteral("Finance Costs"), "FinanceCosts"},
-        {QStringLiteral("IRR"), "IRR"},
-        {QStringLiteral("NPV"), "NPV"},
-        {QStringLiteral("DCF Site Value (inc profit)*"), "DCF"},
-    };
-    const auto it = keys.find(caption);
-    return it != keys.end() ? it->second : std::string();
+// The field the report prints beside a caption, as its templates pair them.
+std::string_view CaptionField(const TReportCatalogueEntry& report, const QString& caption) {
+    return ReportCaptionField(report, caption.toStdString());
 }
 
-std::string UnitKey(const TQuenScheme& scheme, int unit, const QString& shownName, const char* field) {
+// A figure of the scheme printed beside its caption, in the Summary and at the foot of
+// the Residual.
+std::string CaptionKey(const TReportCatalogueEntry& report, const QString& caption) {
+    return std::string(ReportFieldFigure(TReportFieldScope::Scheme, CaptionField(report, caption)));
+}
+
+// The figure of a unit that a report field prints; `field` is the dataset's field.
+std::string UnitKey(const TQuenScheme& scheme, int unit, const QString& shownName, std::string_view field) {
+    const std::string_view figure = ReportFieldFigure(TReportFieldScope::Unit, field);
     const TQuenUnitManager& units = scheme.UnitManager();
-    if (unit < 0 || unit >= units.NumberOfUnits()) return {};
+    if (figure.empty() || unit < 0 || unit >= units.NumberOfUnits()) return {};
     // The place and the name must agree, or the report is not the scheme's.
     if (!shownName.startsWith(Q(units.GetUnit(unit).UnitNameDev()).simplified())) return {};
-    return "units." + UniqueUnitNames(scheme)[static_cast<std::size_t>(unit)] + "." + field;
+    return "units." + UniqueUnitNames(scheme)[static_cast<std::size_t>(unit)] + "." + std::string(figure);
 }
 
 // A loan by the name its rows show; two loans of one name give nothing.
-std::string LoanKey(const TQuenScheme& scheme, const QString& shownName, const char* field) {
+std::string LoanKey(const TQuenScheme& scheme, const QString& shownName, std::string_view field) {
+    const std::string_view figure = ReportFieldFigure(TReportFieldScope::Loan, field);
+    if (figure.empty()) return {};
     const TQuenLoanManager& loans = scheme.LoanManager();
     int found = -1;
     for (int i = 0; i < loans.NumberOfLoans(); ++i) {
@@ -112,7 +101,7 @@ std::string LoanKey(const TQuenScheme& scheme, const QString& shownName, const c
         found = i;
     }
     if (found < 0) return {};
-    return "loans." + UniqueLoanNames(scheme)[static_cast<std::size_t>(found)] + "." + field;
+    return "loans." + UniqueLoanNames(scheme)[static_cast<std::size_t>(found)] + "." + std::string(figure);
 }
 
 // The total of a cost group's table: the fees, or the ledger's total of the one payment
@@ -133,7 +122,8 @@ std::string CostGroupTotalKey(const TQuenScheme& scheme, const QString& shownNam
     return std::string(CashflowPaymentTypeNames[static_cast<std::size_t>(type)]);
 }
 
-std::string ResidualKey(const TTableText& t, int row, int column, const TQuenScheme& scheme) {
+std::string ResidualKey(const TReportCatalogueEntry& report, const TTableText& t, int row, int column,
+                        const TQuenScheme& scheme) {
     const int last = t.LastRow();
     const QString heading = t.Text(0, 0);
     // Tables with a heading row: a row per unit, cost or loan, the total last.
@@ -151,7 +141,7 @@ std::string ResidualKey(const TTableText& t, int row, int column, const TQuenSch
         t.Text(0, 5) == QLatin1String("Total Interest")) {
         if (row == 0 || (column != 4 && column != 5)) return {};
         if (row == last) return column == 5 && t.Text(last, 0) == QLatin1String("TOTAL") ? "FinanceCosts" : "";
-        return LoanKey(scheme, t.Text(row, 0), column == 4 ? "TotalBorrowed" : "TotalInterest");
+        return LoanKey(scheme, t.Text(row, 0), column == 4 ? "TotalBorrowing" : "TotalInterest");
     }
     if (t.Columns() == 4 && t.Text(0, 1) == QLatin1String("Amount") && t.Text(0, 2) == QLatin1String("Basis") &&
         t.Text(0, 3) == QLatin1String("Total")) {
@@ -165,18 +155,18 @@ std::string ResidualKey(const TTableText& t, int row, int column, const TQuenSch
     // The units' values: each unit's heading row, its sales, its gross and net value;
     // the total development value last.
     if (t.Text(last, 4) == QLatin1String("Total Development Value")) {
-        if (row == last) return caption == QLatin1String("Total Development Value") ? "NetValue" : "";
-        const bool gross = caption == QLatin1String("Gross Value");
-        if (!gross && caption != QLatin1String("Net Value")) return {};
+        if (row == last) return CaptionKey(report, caption);
+        const std::string_view field = CaptionField(report, caption);
+        if (field.empty()) return {};
         int unit = -1, headingRow = -1;
         for (int r = 0; r < row; ++r)
             if (!t.Text(r, 0).isEmpty()) {
                 ++unit;
                 headingRow = r;
             }
-        return UnitKey(scheme, unit, t.Text(headingRow, 0), gross ? "GrossValue" : "NetValue");
+        return UnitKey(scheme, unit, t.Text(headingRow, 0), field);
     }
-    return CaptionKey(caption);
+    return CaptionKey(report, caption);
 }
 
 // The Summary's block of one unit: its name, then rows of label and value pairs.
@@ -184,8 +174,8 @@ bool IsSummaryUnitTable(const TTableText& t) {
     return t.Rows() == 5 && t.Text(1, 0) == QLatin1String("Build Start:") && t.Text(3, 0) == QLatin1String("Yield:");
 }
 
-std::string SummaryKey(const std::vector<QTextTable*>& tables, QTextTable* table, const TTableText& t, int row,
-                       int column, const TQuenScheme& scheme) {
+std::string SummaryKey(const TReportCatalogueEntry& report, const std::vector<QTextTable*>& tables,
+                       QTextTable* table, const TTableText& t, int row, int column, const TQuenScheme& scheme) {
     if (column == 0) return {};
     const QString caption = Caption(t.Text(row, column - 1));
     if (IsSummaryUnitTable(t)) {
@@ -195,16 +185,11 @@ std::string SummaryKey(const std::vector<QTextTable*>& tables, QTextTable* table
             if (other == table) break;
             if (IsSummaryUnitTable(TTableText(other))) ++unit;
         }
-        const char* field = caption == QLatin1String("Gross Value")      ? "GrossValue"
-                            : caption == QLatin1String("Net Value")     ? "NetValue"
-                            : caption == QLatin1String("Rent Received") ? "RentReceived"
-                                                                        : nullptr;
-        return field != nullptr ? UnitKey(scheme, unit, t.Text(0, 0), field) : std::string();
+        return UnitKey(scheme, unit, t.Text(0, 0), CaptionField(report, caption));
     }
     if (t.Text(0, 3) == QLatin1String("Interest Rate") && t.Text(0, 6) == QLatin1String("Total Borrowing"))
-        return caption == QLatin1String("Total Borrowing") ? LoanKey(scheme, t.Text(row, 0), "TotalBorrowed")
-                                                           : std::string();
-    return CaptionKey(caption);
+        return LoanKey(scheme, t.Text(row, 0), CaptionField(report, caption));
+    return CaptionKey(report, caption);
 }
 
 }  // namespace
@@ -308,6 +293,7 @@ bool CellShowsFigure(const QString& cellText, const TAppraisalFigure& figure) {
 std::optional<TReportCellFigure> FigureAtPosition(const QTextDocument& document, int position, int reportIndex,
                                                   const TQuenScheme& scheme, const TFigureSource& figures) {
     if (reportIndex != TdmdHTMLReporter::riSummary && reportIndex != TdmdHTMLReporter::riResidual) return std::nullopt;
+    const TReportCatalogueEntry& report = *FindReportEntry(reportIndex);
     const QTextBlock block = document.findBlock(position);
     if (!block.isValid()) return std::nullopt;
     QTextCursor cursor(block);
@@ -320,11 +306,11 @@ std::optional<TReportCellFigure> FigureAtPosition(const QTextDocument& document,
     const TTableText t(table);
     std::string key;
     if (reportIndex == TdmdHTMLReporter::riResidual) {
-        key = ResidualKey(t, cell.row(), cell.column(), scheme);
+        key = ResidualKey(report, t, cell.row(), cell.column(), scheme);
     } else {
         std::vector<QTextTable*> tables;
         CollectTables(document.rootFrame(), tables);
-        key = SummaryKey(tables, table, t, cell.row(), cell.column(), scheme);
+        key = SummaryKey(report, tables, table, t, cell.row(), cell.column(), scheme);
     }
     if (key.empty()) return std::nullopt;
     const TAppraisalFigure* figure = FindFigure(figures(), key);

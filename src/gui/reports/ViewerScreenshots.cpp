@@ -5,6 +5,7 @@
 
 #include "app/dmQuen.h"
 #include "components/QuenUnitManager.h"
+#include "reports/ReportCatalogue.h"
 #include "reports/dmQuenHTMLReporter.h"
 #include "gui/reports/fmReports.h"
 #include "scheme/QuenScheme.h"
@@ -50,19 +51,14 @@ void ShootViewers(TQuenManager& manager, IQuenGuiPrompts& prompts, QWidget* main
     form.Viewer().SetScheme(&scheme);
     form.resize(1200, 840);
     form.show();
-    struct TShot {
-        int Index;
-        const char* Name;
-    };
-    const TShot shots[] = {{TdmdHTMLReporter::riResidual, "report-residual"},
-                           {TdmdHTMLReporter::riSummary, "report-summary"},
-                           {TdmdHTMLReporter::riCharts, "report-charts"},
-                           {TdmdHTMLReporter::riCharts2, "report-charts-2"},
-                           {TdmdHTMLReporter::riTitlePage, "report-title-page-settings"}};
-    for (const TShot& s : shots) {
-        form.Viewer().SelectReport(s.Index);
-        shoot(&form, QString::fromLatin1(s.Name));
+    // Each report of the tree, then the title page's settings, which it shows.
+    for (const TReportCatalogueEntry& report : ReportCatalogue()) {
+        if (!report.InViewer || report.Index == TdmdHTMLReporter::riTitlePage) continue;
+        form.Viewer().SelectReport(report.Index);
+        shoot(&form, QStringLiteral("report-") + QString::fromUtf8(report.Name.data(), report.Name.size()));
     }
+    form.Viewer().SelectReport(TdmdHTMLReporter::riTitlePage);
+    shoot(&form, QStringLiteral("report-title-page-settings"));
     form.Viewer().SetView(THTMLViewerFrame::vCashflow);
     shoot(&form, QStringLiteral("report-cashflow-grid"));
     if (sensitivity) {

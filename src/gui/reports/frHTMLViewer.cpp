@@ -49,6 +49,7 @@
 #include "render/ReportDocument.h"
 #include "render/RtfWriter.h"
 #include "gui/reports/CashflowGridModel.h"
+#include "reports/ReportCatalogue.h"
 #include "reports/ZEBDataSetToExcel.h"
 #include "reports/dmQuenHTMLReporter.h"
 #include "scheme/QuenScheme.h"
@@ -66,15 +67,6 @@ namespace {
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 constexpr int ReportRoot = 0;
-struct TTreeEntry {
-    const char* Caption;
-    int Index;
-};
-constexpr TTreeEntry TreeEntries[] = {{"Title Page", TdmdHTMLReporter::riTitlePage},
-                                      {"Residual", TdmdHTMLReporter::riResidual},
-                                      {"Summary", TdmdHTMLReporter::riSummary},
-                                      {"Charts", TdmdHTMLReporter::riCharts},
-                                      {"Charts 2", TdmdHTMLReporter::riCharts2}};
 
 // Memo lines end with CR LF, as the title page expects them.
 std::string MemoText(const QPlainTextEdit* memo) {
@@ -454,10 +446,11 @@ void THTMLViewerFrame::BuildReportTree() {
     auto* root = new QTreeWidgetItem(ctReports, {QStringLiteral("Reports")});
     root->setData(0, Qt::UserRole, ReportRoot);
     root->setCheckState(0, Qt::Checked);
-    for (const TTreeEntry& e : TreeEntries) {
-        auto* item = new QTreeWidgetItem(root, {QString::fromLatin1(e.Caption)});
-        item->setData(0, Qt::UserRole, e.Index);
-        item->setCheckState(0, Qt::Checked);
+    for (const TReportCatalogueEntry& report : ReportCatalogue()) {
+        if (!report.InViewer) continue;
+        auto* item = new QTreeWidgetItem(root, {QString::fromUtf8(report.Caption.data(), report.Caption.size())});
+        item->setData(0, Qt::UserRole, report.Index);
+        item->setCheckState(0, report.InDefaultSet ? Qt::Checked : Qt::Unchecked);
     }
     ctReports->expandAll();
     ctReports->setCurrentItem(root);
