@@ -374,6 +374,270 @@ TExplanationNode DiscountedMonths(TQuenScheme& scheme, bool dcf) {
     return root;
 }
 
+// ---------------------------------------------------------------- the kinds of figure
+
+// One figure being explained: what its kind reads and where it writes the kind's
+// extras (the series of the IRR, the searches of the site value).
+struct TExplaining {
+    TQuenScheme& Scheme;
+    const std::vector<TAppraisalFigure>& Figures;
+    const std::string& Key;
+    // 0 for the whole figure; only ledger totals take a month.
+    int Month;
+    const std::vector<TQuenScheme::TResidualSearch>* Searches;
+    TFigureExplanation& Explanation;
+};
+
+// The unit whose figure of that name the key is ("units.NAME.field"), with its name.
+std::optional<int> UnitOfKey(const TQuenScheme& scheme, const std::string& key, std::string_view field) {
+    const auto units = UniqueUnitNames(scheme);
+    for (std::size_t i = 0; i < units.size(); ++i)
+        if (key == "units." + units[i] + "." + std::string(field)) return static_cast<int>(i);
+    return std::nullopt;
+}
+
+std::optional<int> LoanOfKey(const TQuenScheme& scheme, const std::string& key, std::string_view field) {
+    const auto loans = UniqueLoanNames(scheme);
+    for (std::size_t i = 0; i < loans.size(); ++i)
+        if (key == "loans." + loans[i] + "." + std::string(field)) return static_cast<int>(i);
+    return std::nullopt;
+}
+
+// Which keys a kind takes: its name as the key, a unit's or a loan's figure of that
+// name, or any ledger total.
+bool TakesKey(const TQuenScheme&, const std::string& key, std::string_view name) { return key == name; }
+bool TakesUnitField(const TQuenScheme& scheme, const std::string& key, std::string_view name) {
+    return UnitOfKey(scheme, key, name).has_value();
+}
+bool TakesLoanField(const TQuenScheme& scheme, const std::string& key, std::string_view name) {
+    return LoanOfKey(scheme, key, name).has_value();
+}
+bool TakesLedgerTotal(const TQuenScheme& scheme, const std::string& key, std::string_view) {
+    return LedgerSelectionOf(scheme, key).has_value();
+}
+
+TExplanationNode LedgerTotal(TExplaining& x) {
+    const TLedgerSelection selection = *LedgerSelectionOf(x.Scheme, x.Key);
+    TExplanationNode tree = LedgerTree(x.Scheme, selection, x.Month);
+    if (x.Month > 0) tree.Amount = selection.MonthTotal(*x.Scheme.Cashflow().GetPaymentCollectionForMonth(x.Month));
+    tree.Detail = selection.Sign < 0 ? "ledger entries, costs shown as positive amounts"
+                                     : "ledger entries, money going out negative";
+    return tree;
+}
+
+TExplanationNode LoanBorrowing(TExplaining& x) {
+    const TQuenLoan* loan = x.Scheme.LoanManager().GetLoan(*LoanOfKey(x.Scheme, x.Key, "TotalBorrowed"));
+    const int months = x.Scheme.Cashflow().NumberOfPaymentCollections();
+    TExplanationNode tree;
+    tree.PartsAddUp = true;
+    tree.Detail = "drawn month by month from the loan ledger";
+    for (int m = x.Month > 0 ? x.Month : 1; m <= (x.Month > 0 ? x.Month : months); ++m) {
+        const double drawn =
+            x.Scheme.Cashflow().GetPaymentCollectionForMonth(m)->LoanPaymentManager().GetTotalAmountBorrowedForLoan(loan);
+        if (drawn == 0) continue;
+        TExplanationNode n = Leaf("Month " + std::to_string(m), drawn, fuMoney);
+        n.Month = m;
+        tree.Amount += drawn;
+        tree.Parts.push_back(std::move(n));
+    }
+    return tree;
+}
+
+// The unit a unit's figure belongs to and the name it is listed under.
+std::pair<const TQuenUnit*, std::string> KeyUnit(const TExplaining& x, std::string_view field) {
+    const int i = *UnitOfKey(x.Scheme, x.Key, field);
+    return {&x.Scheme.UnitManager().GetUnit(i), UniqueUnitNames(x.Scheme)[static_cast<std::size_t>(i)]};
+}
+
+TExplanationNode UnitGrossValue(TExplaining& x) {
+    const auto [unit, name] = KeyUnit(x, "GrossValue");
+    return GrossValueNode(*unit, name);
+}
+
+TExplanationNode UnitNetValue(TExplaining& x) {
+    const auto [unit, name] = KeyUnit(x, "NetValue");
+    return NetValueNode(*unit, name);
+}
+
+TExplanationNode UnitRentFree(TExplaining& x) { return RentFreeNode(*KeyUnit(x, "RentFreeAmount").first); }
+
+TExplanationNode UnitBuildTotal(TExplaining& x) {
+    const TQuenUnit& unit = *KeyUnit(x, "BuildTotal").first;
+    return Leaf("", unit.BuildTotal(), fuMoney,
+                "build rate " + Money(unit.BuildRate()) + " x gross area " + Plain(unit.GrossArea()) +
+                    " (or entered as a total)");
+}
+
+TExplanationNode UnitRentReceived(TExplaining& x) {
+    const TQuenUnit& unit = *KeyUnit(x, "RentReceived").first;
+    // The months after the build and the rent-free months, before the sale.
+    const long long letMonths =
+        unit.LetPriorToSale()
+            ? std::max<long long>(0, unit.SalesStartMonth() - unit.BuildMonthEnd() - unit.RentFreePeriod() - 1)
+            : 0;
+    const double rent = unit.UnitSalesManager().TotalERV();
+    TExplanationNode tree = Leaf("", letMonths > 0 ? rent / 12 * static_cast<double>(letMonths) : 0, fuMoney,
+                                 unit.LetPriorToSale() ? "rent / 12 x the months let before the sale"
+                                                       : "none: the unit is not let before sale");
+    tree.Parts.push_back(RentNode(unit));
+    TExplanationNode let = Leaf("Months let before the sale", static_cast<double>(letMonths), fuCount,
+                                "from month " + std::to_string(unit.BuildMonthEnd() + unit.RentFreePeriod() + 1) +
+                                    " to the month before the sale start " + std::to_string(unit.SalesStartMonth()));
+    tree.Parts.push_back(std::move(let));
+    return tree;
+}
+
+TExplanationNode UnitsValue(TExplaining& x) {
+    const bool gross = x.Key == "GrossValue";
+    const TQuenUnitManager& unitManager = x.Scheme.UnitManager();
+    const auto units = UniqueUnitNames(x.Scheme);
+    TExplanationNode tree;
+    tree.PartsAddUp = true;
+    for (int i = 0; i < unitManager.NumberOfUnits(); ++i) {
+        const std::string& name = units[static_cast<std::size_t>(i)];
+        tree.Parts.push_back(gross ? GrossValueNode(unitManager.GetUnit(i), name)
+                                   : NetValueNode(unitManager.GetUnit(i), name));
+    }
+    tree.Detail = "the units' " + std::string(gross ? "gross" : "net") + " values";
+    return tree;
+}
+
+TExplanationNode CostsExcludingSite(TExplaining& x) {
+    TExplanationNode tree;
+    tree.PartsAddUp = true;
+    tree.Parts.push_back(FigureLeaf(x.Figures, "TotalDevelopmentCosts"));
+    tree.Parts.push_back(Leaf("Site value added back", x.Scheme.SiteValue(), fuMoney));
+    tree.Detail = "total development costs with the site value added back";
+    return tree;
+}
+
+TExplanationNode Profit(TExplaining& x) {
+    TExplanationNode tree;
+    tree.PartsAddUp = true;
+    tree.Parts.push_back(FigureLeaf(x.Figures, "NetValue"));
+    tree.Parts.push_back(FigureLeaf(x.Figures, "TotalDevelopmentCosts"));
+    tree.Detail = "net development value less total development costs";
+    return tree;
+}
+
+// Profit on cost or on the gross development value.
+TExplanationNode ProfitRatio(TExplaining& x) {
+    const TAppraisalFigure* profit = FindFigure(x.Figures, "ProfitAmount");
+    const bool onCost = x.Key == "ProfitPercentage";
+    const TAppraisalFigure* base = FindFigure(x.Figures, onCost ? "TotalDevelopmentCosts" : "GrossValue");
+    TExplanationNode tree;
+    tree.Parts.push_back(FigureLeaf(x.Figures, "ProfitAmount"));
+    tree.Parts.push_back(FigureLeaf(x.Figures, base->Key, onCost ? -1 : 1));
+    const double divisor = onCost ? -base->Value : base->Value;
+    tree.Detail =
+        Money(profit->Value) + " / " + Money(divisor) + " = " + Percent(divisor != 0 ? profit->Value / divisor : 0);
+    if (onCost && x.Scheme.ResidualType() == rtFromProfit) {
+        x.Explanation.Kind = TExplanationKind::ekInput;
+        tree.Detail = "the required profit on cost, an input: the site value is solved for it (the profit " +
+                      tree.Detail + " reached)";
+    }
+    return tree;
+}
+
+TExplanationNode SiteValue(TExplaining& x) {
+    TExplanationNode tree;
+    if (x.Scheme.ResidualType() != rtFromProfit) {
+        x.Explanation.Kind = TExplanationKind::ekInput;
+        tree.Detail = "an input of the scheme: the profit is calculated from it";
+        return tree;
+    }
+    std::vector<TQuenScheme::TResidualSearch> again;
+    const std::vector<TQuenScheme::TResidualSearch>* searches = x.Searches;
+    if (searches == nullptr || searches->empty()) {
+        // Searched again, on a copy, from the solved value.
+        TQuenScheme copy;
+        copy.SetResidualSearchRecorder(&again);
+        copy.LoadFromLines(x.Scheme.SaveToLines());
+        copy.SetResidualSearchRecorder(nullptr);
+        searches = &again;
+    }
+    x.Explanation.Searches = *searches;
+    const TQuenScheme::TResidualSearch& last = x.Explanation.Searches.back();
+    int n = 0;
+    for (const auto& trial : last.Trials) {
+        ++n;
+        const bool accepted = last.Converged && n == static_cast<int>(last.Trials.size());
+        tree.Parts.push_back(Leaf("Trial " + std::to_string(n), trial.SiteValue, fuMoney,
+                                  "profit on cost " + Percent(trial.ProfitPercentage) +
+                                      (accepted ? " (accepted)" : "")));
+    }
+    tree.Detail = "the site value that leaves a profit on cost of " + Percent(last.TargetProfit) +
+                  " (within 0.01% of it), found by a bracketing search over whole recalculations";
+    return tree;
+}
+
+TExplanationNode InternalRate(TExplaining& x) {
+    TFigureExplanation& e = x.Explanation;
+    const TQuenCashflow& ledger = x.Scheme.Cashflow();
+    for (int m = 1; m <= ledger.NumberOfPaymentCollections(); ++m)
+        e.Series.push_back(ledger.GetPaymentCollectionForMonth(m)->GetTotalForMonth(cptAll));
+    const std::optional<double> rate = MonthlyInternalRateOfReturn(e.Series);
+    e.MonthlyRate = rate.value_or(0);
+    TExplanationNode tree;
+    double discounted = 0;
+    for (std::size_t i = 0; i < e.Series.size(); ++i) {
+        const double factor = rate ? std::pow(1 + *rate, -static_cast<double>(i)) : 1;
+        TExplanationNode month =
+            Leaf("Month " + std::to_string(i + 1), e.Series[i], fuMoney, "discounted " + Money(e.Series[i] * factor));
+        month.Month = static_cast<int>(i) + 1;
+        discounted += e.Series[i] * factor;
+        tree.Parts.push_back(std::move(month));
+    }
+    tree.Detail = rate ? "the monthly rate " + Percent(*rate) + " discounts the monthly cashflow (month 1 "
+                             "undiscounted) to " + Money(discounted) + "; (1 + " + Percent(*rate) +
+                             ")^12 - 1 = " + Percent(AnnualRate(0, *rate))
+                       : "no rate discounts the monthly cashflow to 0 (it has no change of sign): 0";
+    if (rate && AnnualRate(0, *rate) == 0 && *rate != 0) tree.Detail += " (a monthly rate above 200% counts as 0)";
+    return tree;
+}
+
+TExplanationNode Discounted(TExplaining& x) { return DiscountedMonths(x.Scheme, x.Key == "DCF"); }
+
+struct TFigureKind {
+    // Passed to Takes: the key, or the name of a unit's or loan's figure.
+    std::string_view Name;
+    bool (*Takes)(const TQuenScheme& scheme, const std::string& key, std::string_view name);
+    // How the figure is made; the explaining may set another (an input instead of a search).
+    TExplanationKind Kind;
+    // Whether a single month of it can be explained: only the ledger's totals.
+    bool Monthly;
+    TExplanationNode (*Explain)(TExplaining& x);
+};
+
+using enum TExplanationKind;
+
+// The first kind that takes a key explains it.
+constexpr TFigureKind FigureKinds[] = {
+    {"", TakesLedgerTotal, ekLedger, true, LedgerTotal},
+    {"TotalBorrowed", TakesLoanField, ekLedger, true, LoanBorrowing},
+    {"GrossValue", TakesUnitField, ekValuation, false, UnitGrossValue},
+    {"NetValue", TakesUnitField, ekValuation, false, UnitNetValue},
+    {"RentFreeAmount", TakesUnitField, ekValuation, false, UnitRentFree},
+    {"BuildTotal", TakesUnitField, ekInput, false, UnitBuildTotal},
+    {"RentReceived", TakesUnitField, ekValuation, false, UnitRentReceived},
+    {"GrossValue", TakesKey, ekSum, false, UnitsValue},
+    {"NetValue", TakesKey, ekSum, false, UnitsValue},
+    {"DevCostsExcludingSite", TakesKey, ekSum, false, CostsExcludingSite},
+    {"ProfitAmount", TakesKey, ekSum, false, Profit},
+    {"ProfitPercentage", TakesKey, ekRatio, false, ProfitRatio},
+    {"ProfitOnGDV", TakesKey, ekRatio, false, ProfitRatio},
+    {"SiteValue", TakesKey, ekSearch, false, SiteValue},
+    {"IRR", TakesKey, ekRate, false, InternalRate},
+    {"NPV", TakesKey, ekDiscounted, false, Discounted},
+    {"DCF", TakesKey, ekDiscounted, false, Discounted},
+};
+
+const TFigureKind* KindOf(const TQuenScheme& scheme, const std::string& key) {
+    for (const TFigureKind& kind : FigureKinds)
+        if (kind.Takes(scheme, key, kind.Name)) return &kind;
+    return nullptr;
+}
+
 }  // namespace
 
 std::vector<TAppraisalFigure> ExplainableFigures(const std::vector<TAppraisalFigure>& figures) {
@@ -424,199 +688,25 @@ TFigureExplanation ExplainFigure(TQuenScheme& scheme, const std::vector<TApprais
     if (month < 0 || month > months)
         throw EQuentivaError("month " + std::to_string(month) + " is outside the cashflow (months 1 to " +
                              std::to_string(months) + ")");
+    const TFigureKind* kind = KindOf(scheme, figure->Key);
+    if (month > 0 && (kind == nullptr || !kind->Monthly))
+        throw EQuentivaError("'" + figure->Caption + "' is not a ledger total: a month applies only to ledger totals");
+    if (kind == nullptr) throw EQuentivaError("'" + figure->Caption + "' is not a figure that can be explained");
 
     TFigureExplanation e;
     e.Key = figure->Key;
     e.Caption = figure->Caption;
     e.Month = month;
-    const std::string& k = figure->Key;
-    const auto units = UniqueUnitNames(scheme);
-    const auto loans = UniqueLoanNames(scheme);
-    const TQuenUnitManager& unitManager = scheme.UnitManager();
-
-    auto finish = [&](TExplanationNode tree) {
-        tree.Caption = figure->Caption;
-        tree.Unit = figure->Unit;
-        // A valuation keeps the amount its own arithmetic reached; everything else shows the figure.
-        if (month == 0 && e.Kind != TExplanationKind::ekValuation) tree.Amount = figure->Value;
-        e.Tree = std::move(tree);
-        if (month > 0) e.Tree.Caption += " in month " + std::to_string(month);
-        return e;
-    };
-
-    if (const auto selection = LedgerSelectionOf(scheme, k)) {
-        e.Kind = TExplanationKind::ekLedger;
-        TExplanationNode tree = LedgerTree(scheme, *selection, month);
-        if (month > 0) tree.Amount = selection->MonthTotal(*scheme.Cashflow().GetPaymentCollectionForMonth(month));
-        tree.Detail = selection->Sign < 0 ? "ledger entries, costs shown as positive amounts"
-                                          : "ledger entries, money going out negative";
-        return finish(std::move(tree));
-    }
-    for (int i = 0; i < scheme.LoanManager().NumberOfLoans(); ++i) {
-        if (k != "loans." + loans[static_cast<std::size_t>(i)] + ".TotalBorrowed") continue;
-        e.Kind = TExplanationKind::ekLedger;
-        const TQuenLoan* loan = scheme.LoanManager().GetLoan(i);
-        TExplanationNode tree;
-        tree.PartsAddUp = true;
-        tree.Detail = "drawn month by month from the loan ledger";
-        for (int m = month > 0 ? month : 1; m <= (month > 0 ? month : months); ++m) {
-            const double drawn =
-                scheme.Cashflow().GetPaymentCollectionForMonth(m)->LoanPaymentManager().GetTotalAmountBorrowedForLoan(loan);
-            if (drawn == 0) continue;
-            TExplanationNode n = Leaf("Month " + std::to_string(m), drawn, fuMoney);
-            n.Month = m;
-            tree.Amount += drawn;
-            tree.Parts.push_back(std::move(n));
-        }
-        return finish(std::move(tree));
-    }
-    if (month > 0)
-        throw EQuentivaError("'" + figure->Caption + "' is not a ledger total: a month applies only to ledger totals");
-
-    for (int i = 0; i < unitManager.NumberOfUnits(); ++i) {
-        const std::string& name = units[static_cast<std::size_t>(i)];
-        const TQuenUnit& unit = unitManager.GetUnit(i);
-        const std::string prefix = "units." + name + ".";
-        if (k.rfind(prefix, 0) != 0) continue;
-        const std::string field = k.substr(prefix.size());
-        e.Kind = TExplanationKind::ekValuation;
-        if (field == "GrossValue") return finish(GrossValueNode(unit, name));
-        if (field == "NetValue") return finish(NetValueNode(unit, name));
-        if (field == "RentFreeAmount") return finish(RentFreeNode(unit));
-        if (field == "BuildTotal") {
-            e.Kind = TExplanationKind::ekInput;
-            return finish(Leaf("", unit.BuildTotal(), fuMoney,
-                               "build rate " + Money(unit.BuildRate()) + " x gross area " + Plain(unit.GrossArea()) +
-                                   " (or entered as a total)"));
-        }
-        if (field == "RentReceived") {
-            // The months after the build and the rent-free months, before the sale.
-            const long long letMonths =
-                unit.LetPriorToSale()
-                    ? std::max<long long>(0, unit.SalesStartMonth() - unit.BuildMonthEnd() - unit.RentFreePeriod() - 1)
-                    : 0;
-            const double rent = unit.UnitSalesManager().TotalERV();
-            TExplanationNode tree = Leaf("", letMonths > 0 ? rent / 12 * static_cast<double>(letMonths) : 0, fuMoney,
-                                         unit.LetPriorToSale() ? "rent / 12 x the months let before the sale"
-                                                               : "none: the unit is not let before sale");
-            tree.Parts.push_back(RentNode(unit));
-            TExplanationNode let = Leaf("Months let before the sale", static_cast<double>(letMonths), fuCount,
-                                        "from month " + std::to_string(unit.BuildMonthEnd() + unit.RentFreePeriod() + 1) +
-                                            " to the month before the sale start " +
-                                            std::to_string(unit.SalesStartMonth()));
-            tree.Parts.push_back(std::move(let));
-            return finish(std::move(tree));
-        }
-    }
-
-    if (k == "GrossValue" || k == "NetValue") {
-        e.Kind = TExplanationKind::ekSum;
-        TExplanationNode tree;
-        tree.PartsAddUp = true;
-        for (int i = 0; i < unitManager.NumberOfUnits(); ++i) {
-            const std::string& name = units[static_cast<std::size_t>(i)];
-            tree.Parts.push_back(k == "GrossValue" ? GrossValueNode(unitManager.GetUnit(i), name)
-                                                   : NetValueNode(unitManager.GetUnit(i), name));
-        }
-        tree.Detail = "the units' " + std::string(k == "GrossValue" ? "gross" : "net") + " values";
-        return finish(std::move(tree));
-    }
-    if (k == "DevCostsExcludingSite") {
-        e.Kind = TExplanationKind::ekSum;
-        TExplanationNode tree;
-        tree.PartsAddUp = true;
-        tree.Parts.push_back(FigureLeaf(figures, "TotalDevelopmentCosts"));
-        tree.Parts.push_back(Leaf("Site value added back", scheme.SiteValue(), fuMoney));
-        tree.Detail = "total development costs with the site value added back";
-        return finish(std::move(tree));
-    }
-    if (k == "ProfitAmount") {
-        e.Kind = TExplanationKind::ekSum;
-        TExplanationNode tree;
-        tree.PartsAddUp = true;
-        tree.Parts.push_back(FigureLeaf(figures, "NetValue"));
-        tree.Parts.push_back(FigureLeaf(figures, "TotalDevelopmentCosts"));
-        tree.Detail = "net development value less total development costs";
-        return finish(std::move(tree));
-    }
-    if (k == "ProfitPercentage" || k == "ProfitOnGDV") {
-        e.Kind = TExplanationKind::ekRatio;
-        const TAppraisalFigure* profit = FindFigure(figures, "ProfitAmount");
-        const bool onCost = k == "ProfitPercentage";
-        const TAppraisalFigure* base = FindFigure(figures, onCost ? "TotalDevelopmentCosts" : "GrossValue");
-        TExplanationNode tree;
-        tree.Parts.push_back(FigureLeaf(figures, "ProfitAmount"));
-        tree.Parts.push_back(FigureLeaf(figures, base->Key, onCost ? -1 : 1));
-        const double divisor = onCost ? -base->Value : base->Value;
-        tree.Detail = Money(profit->Value) + " / " + Money(divisor) + " = " +
-                      Percent(divisor != 0 ? profit->Value / divisor : 0);
-        if (onCost && scheme.ResidualType() == rtFromProfit) {
-            e.Kind = TExplanationKind::ekInput;
-            tree.Detail = "the required profit on cost, an input: the site value is solved for it (the profit " +
-                          tree.Detail + " reached)";
-        }
-        return finish(std::move(tree));
-    }
-    if (k == "SiteValue") {
-        TExplanationNode tree;
-        if (scheme.ResidualType() != rtFromProfit) {
-            e.Kind = TExplanationKind::ekInput;
-            tree.Detail = "an input of the scheme: the profit is calculated from it";
-            return finish(std::move(tree));
-        }
-        e.Kind = TExplanationKind::ekSearch;
-        std::vector<TQuenScheme::TResidualSearch> again;
-        if (searches == nullptr || searches->empty()) {
-            // Searched again, on a copy, from the solved value.
-            TQuenScheme copy;
-            copy.SetResidualSearchRecorder(&again);
-            copy.LoadFromLines(scheme.SaveToLines());
-            copy.SetResidualSearchRecorder(nullptr);
-            searches = &again;
-        }
-        e.Searches = *searches;
-        const TQuenScheme::TResidualSearch& last = e.Searches.back();
-        int n = 0;
-        for (const auto& trial : last.Trials) {
-            ++n;
-            const bool accepted = last.Converged && n == static_cast<int>(last.Trials.size());
-            tree.Parts.push_back(Leaf("Trial " + std::to_string(n), trial.SiteValue, fuMoney,
-                                      "profit on cost " + Percent(trial.ProfitPercentage) +
-                                          (accepted ? " (accepted)" : "")));
-        }
-        tree.Detail = "the site value that leaves a profit on cost of " + Percent(last.TargetProfit) +
-                      " (within 0.01% of it), found by a bracketing search over whole recalculations";
-        return finish(std::move(tree));
-    }
-    if (k == "IRR") {
-        e.Kind = TExplanationKind::ekRate;
-        const TQuenCashflow& ledger = scheme.Cashflow();
-        for (int m = 1; m <= ledger.NumberOfPaymentCollections(); ++m)
-            e.Series.push_back(ledger.GetPaymentCollectionForMonth(m)->GetTotalForMonth(cptAll));
-        const std::optional<double> rate = MonthlyInternalRateOfReturn(e.Series);
-        e.MonthlyRate = rate.value_or(0);
-        TExplanationNode tree;
-        double discounted = 0;
-        for (std::size_t i = 0; i < e.Series.size(); ++i) {
-            const double factor = rate ? std::pow(1 + *rate, -static_cast<double>(i)) : 1;
-            TExplanationNode month = Leaf("Month " + std::to_string(i + 1), e.Series[i], fuMoney,
-                                          "discounted " + Money(e.Series[i] * factor));
-            month.Month = static_cast<int>(i) + 1;
-            discounted += e.Series[i] * factor;
-            tree.Parts.push_back(std::move(month));
-        }
-        tree.Detail = rate ? "the monthly rate " + Percent(*rate) + " discounts the monthly cashflow (month 1 "
-                                 "undiscounted) to " + Money(discounted) + "; (1 + " + Percent(*rate) +
-                                 ")^12 - 1 = " + Percent(AnnualRate(0, *rate))
-                           : "no rate discounts the monthly cashflow to 0 (it has no change of sign): 0";
-        if (rate && AnnualRate(0, *rate) == 0 && *rate != 0) tree.Detail += " (a monthly rate above 200% counts as 0)";
-        return finish(std::move(tree));
-    }
-    if (k == "NPV" || k == "DCF") {
-        e.Kind = TExplanationKind::ekDiscounted;
-        return finish(DiscountedMonths(scheme, k == "DCF"));
-    }
-    throw EQuentivaError("'" + figure->Caption + "' is not a figure that can be explained");
+    e.Kind = kind->Kind;
+    TExplaining explaining{scheme, figures, figure->Key, month, searches, e};
+    TExplanationNode tree = kind->Explain(explaining);
+    tree.Caption = figure->Caption;
+    tree.Unit = figure->Unit;
+    // A valuation keeps the amount its own arithmetic reached; everything else shows the figure.
+    if (month == 0 && e.Kind != TExplanationKind::ekValuation) tree.Amount = figure->Value;
+    e.Tree = std::move(tree);
+    if (month > 0) e.Tree.Caption += " in month " + std::to_string(month);
+    return e;
 }
 
 bool PartsAddUp(const TExplanationNode& node, std::string* where) {

@@ -181,5 +181,70 @@ TEST_F(FigureExplanationFixture, RefusesAMonthOutsideTheCashflowOrForAFigureNotI
     EXPECT_NO_THROW(ExplainFigure(*scheme, figures, "cptBuild", months));
 }
 
+// Each kind of figure is explained its own way, and only the ledger's totals take a month.
+TEST_F(FigureExplanationFixture, EachFigureIsExplainedAsItsKindAndOnlyLedgerTotalsByMonth) {
+    // Units, loans, a Fees group and let units: every kind of figure.
+    auto scheme = testing::OpenScheme(ExampleFile("LeaseholdLetUnits.qvd"));
+    const auto figures = CollectAppraisalFigures(*scheme);
+    const std::string unit = "units." + UniqueUnitNames(*scheme).front() + ".";
+    const std::string loan = "loans." + UniqueLoanNames(*scheme).front() + ".";
+    const bool solved = scheme->ResidualType() == rtFromProfit;
+    using enum TExplanationKind;
+    struct TKindCase {
+        std::string Key;
+        TExplanationKind Kind;
+        bool Monthly;
+    };
+    const TKindCase cases[] = {
+        {"cptBuild", ekLedger, true},
+        {"cptAll", ekLedger, true},
+        {"FinanceCosts", ekLedger, true},
+        {"TotalDevelopmentCosts", ekLedger, true},
+        {"BuildFees", ekLedger, true},
+        {loan + "TotalInterest", ekLedger, true},
+        {loan + "TotalBorrowed", ekLedger, true},
+        {unit + "GrossValue", ekValuation, false},
+        {unit + "NetValue", ekValuation, false},
+        {unit + "RentFreeAmount", ekValuation, false},
+        {unit + "RentReceived", ekValuation, false},
+        {unit + "BuildTotal", ekInput, false},
+        {"GrossValue", ekSum, false},
+        {"NetValue", ekSum, false},
+        {"DevCostsExcludingSite", ekSum, false},
+        {"ProfitAmount", ekSum, false},
+        {"ProfitOnGDV", ekRatio, false},
+        {"ProfitPercentage", solved ? ekInput : ekRatio, false},
+        {"SiteValue", solved ? ekSearch : ekInput, false},
+        {"IRR", ekRate, false},
+        {"NPV", ekDiscounted, false},
+        {"DCF", ekDiscounted, false},
+    };
+    for (const TKindCase& c : cases) {
+        SCOPED_TRACE(c.Key);
+        ASSERT_NE(FindFigure(figures, c.Key), nullptr);
+        const TFigureExplanation whole = ExplainFigure(*scheme, figures, c.Key);
+        EXPECT_EQ(whole.Kind, c.Kind);
+        EXPECT_EQ(whole.Key, c.Key);
+        EXPECT_EQ(whole.Tree.Caption, FindFigure(figures, c.Key)->Caption);
+        if (c.Monthly) {
+            const TFigureExplanation month = ExplainFigure(*scheme, figures, c.Key, 1);
+            EXPECT_EQ(month.Kind, c.Kind);
+            EXPECT_EQ(month.Tree.Caption, whole.Tree.Caption + " in month 1");
+        } else {
+            try {
+                ExplainFigure(*scheme, figures, c.Key, 1);
+                ADD_FAILURE() << "a month was taken";
+            } catch (const EQuentivaError& e) {
+                EXPECT_NE(std::string(e.what()).find("is not a ledger total"), std::string::npos) << e.what();
+            }
+        }
+    }
+    // Inputs and a peak are listed but not explained.
+    for (const std::string key : {std::string("DCFRate"), std::string("TotalNumberOfMonths"), loan + "MaxLoanBorrowed"}) {
+        ASSERT_NE(FindFigure(figures, key), nullptr) << key;
+        EXPECT_THROW(ExplainFigure(*scheme, figures, key), EQuentivaError) << key;
+    }
+}
+
 }  // namespace
 }  // namespace quentiva
