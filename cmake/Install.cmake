@@ -115,14 +115,24 @@ if(HELP2MAN)
   set(_pages)
   foreach(_program IN LISTS _programs)
     set(_page ${PROJECT_BINARY_DIR}/man/${_program}.1)
+    set(_includes --include ${QUENTIVA_DIST_DIR}/${_program}.1.h2m)
+    set(_steps)
+    if(_program STREQUAL "quentiva")
+      # Each command's own --help as a section of the page.
+      set(_commands ${PROJECT_BINARY_DIR}/man/quentiva-commands.h2m)
+      list(APPEND _includes --include ${_commands})
+      set(_steps COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:quentiva> -DOUTPUT=${_commands}
+                         -P ${PROJECT_SOURCE_DIR}/cmake/CommandHelpSection.cmake)
+    endif()
     add_custom_command(OUTPUT ${_page}.gz
                        COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/man
+                       ${_steps}
                        COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen
-                               ${HELP2MAN} --no-info --no-discard-stderr
-                               --include ${QUENTIVA_DIST_DIR}/${_program}.1.h2m
+                               ${HELP2MAN} --no-info --no-discard-stderr ${_includes}
                                --output ${_page} $<TARGET_FILE:${_program}>
                        COMMAND gzip -9nf ${_page}
                        DEPENDS ${_program} ${QUENTIVA_DIST_DIR}/${_program}.1.h2m
+                               ${PROJECT_SOURCE_DIR}/cmake/CommandHelpSection.cmake
                        COMMENT "Writing the ${_program}(1) man page" VERBATIM)
     list(APPEND _pages ${_page}.gz)
     install(FILES ${_page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

@@ -47,10 +47,17 @@ grep -q "<release version=\"$version\"" "$prefix/share/metainfo/io.github.quenti
 for page in quentiva quentiva-gui; do
   rendered=$(MANWIDTH=80 man --warnings -l "$prefix/share/man/man1/$page.1.gz" 2>"$scratch/man.err") || fail "man -l $page"
   [ ! -s "$scratch/man.err" ] || { cat "$scratch/man.err"; fail "man -l $page warns"; }
-  for section in NAME SYNOPSIS DESCRIPTION EXAMPLES FILES; do
+  sections="NAME SYNOPSIS DESCRIPTION EXAMPLES FILES"
+  [ "$page" = quentiva ] && sections="$sections COMMANDS"
+  for section in $sections; do
     grep -q "^$section" <<<"$rendered" || fail "$page(1) has no $section section"
   done
   grep -q "$version" <<<"$rendered" || fail "$page(1) does not give the version $version"
+done
+# Each command of quentiva --help has its own help in quentiva(1).
+rendered=$(MANWIDTH=200 man -l "$prefix/share/man/man1/quentiva.1.gz" 2>/dev/null)
+for command in $("$prefix/bin/quentiva" --help | sed -n '/^Commands:/,/^$/s/^  \([a-z][a-z0-9-]*\) .*/\1/p'); do
+  grep -q "Usage: quentiva $command " <<<"$rendered" || fail "quentiva(1) lacks the help of $command"
 done
 
 echo "== file types"
