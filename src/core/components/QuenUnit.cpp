@@ -340,6 +340,10 @@ void TQuenUnit::PopulateFromFile(const TSectionList& sections) {
     }
     {
         TLoadingScope loading(FLoading);
+        // Read as a fresh unit reads: the build total, which the lines give before the
+        // gross area, sets the rate only over a gross area, so a unit read again (an edit
+        // put back) must not divide by the area it had before.
+        FGrossArea = 0;
         ReadPublishedProperties(lines, *this);
     }
     FUnitSalesManager.PopulateFromFile(sections);

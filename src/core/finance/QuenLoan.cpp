@@ -156,7 +156,11 @@ void TQuenLoan::AddToFile(TLines& file) const {
 }
 
 void TQuenLoan::PopulateFromFile(const TSectionList& sections) {
-    if (!sections.empty()) ReadPublishedProperties(sections.front().Lines, *this);
+    if (sections.empty()) return;
+    // Read as a fresh loan reads: the equity mark bends the loan type, which the lines
+    // give first, so a loan read again (an edit put back) keeps the type its lines say.
+    FEquityLoan = false;
+    ReadPublishedProperties(sections.front().Lines, *this);
 }
 
 std::string TQuenLoan::DisplayName() const {
