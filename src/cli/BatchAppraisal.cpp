@@ -86,10 +86,7 @@ TRow AppraiseFile(const std::string& file) {
         TQuenScheme& scheme = *loaded.Scheme;
         try {
             scheme.LoadFromLines(lines);
-            // The desktop's sequence after opening a file.
-            scheme.BuildCashflow();
-            scheme.UpdateCalculation();
-            scheme.BuildCashflow();
+            scheme.CalculateAsOpened();
         } catch (const std::exception& e) {
             throw CalculationError("the calculation of " + Quote(file) + " failed: " + e.what());
         }

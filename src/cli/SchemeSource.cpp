@@ -21,15 +21,6 @@ std::string CannotRead(const std::string& fileName, const std::string& why) {
     return "cannot read " + Quote(fileName) + ": " + why;
 }
 
-// The desktop's sequence after a load: a build and a full calculation (the update
-// every editor triggers), then the build without the residual step that brings the
-// ledger in line with a solved site value.
-void CalculateAsAfterOpening(TQuenScheme& scheme) {
-    scheme.BuildCashflow();
-    scheme.UpdateCalculation();
-    scheme.BuildCashflow();
-}
-
 void NoteLoadReport(TLoadedScheme& loaded) {
     loaded.Scheme->CostGroupManager().GetListOfAllCostsChangedOnLoading(loaded.CostsChangedOnLoading);
     loaded.EquityTrancheAdded = loaded.Scheme->LoanManager().EquityTrancheAddedOnLoading();
@@ -40,7 +31,7 @@ void NoteLoadReport(TLoadedScheme& loaded) {
 std::optional<std::string> LoadAndCalculate(TLoadedScheme& loaded, const std::string& fileName) {
     try {
         loaded.Scheme->LoadFromFile(fileName);
-        CalculateAsAfterOpening(*loaded.Scheme);
+        loaded.Scheme->CalculateAsOpened();
     } catch (const std::exception& e) {
         return std::string(e.what());
     }
@@ -137,7 +128,7 @@ TLoadedScheme LoadScheme(const std::optional<std::string>& fileName) {
     try {
         // The calculation a load ends with, then the desktop's.
         loaded.Scheme->UpdateCalculation();
-        CalculateAsAfterOpening(*loaded.Scheme);
+        loaded.Scheme->CalculateAsOpened();
     } catch (const std::exception& e) {
         throw CalculationError(std::string("the calculation of ") + SampleName + " failed: " + e.what());
     }

@@ -10,11 +10,7 @@
 
 namespace quentiva::testing {
 
-inline void CalculateAsOpened(TQuenScheme& scheme) {
-    scheme.BuildCashflow();
-    scheme.UpdateCalculation();
-    scheme.BuildCashflow();
-}
+inline void CalculateAsOpened(TQuenScheme& scheme) { scheme.CalculateAsOpened(); }
 
 inline std::unique_ptr<TQuenScheme> OpenScheme(const std::string& fileName) {
     auto scheme = std::make_unique<TQuenScheme>();

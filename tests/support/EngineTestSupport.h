@@ -68,6 +68,15 @@ struct TTestScheme {
     TQuenPaymentCollectionPeriod& Period(int month) { return *S.Cashflow().GetPaymentCollectionForMonth(month); }
 };
 
+// One unit built over months 1-2 and sold in month 3, with no finance and no costs but
+// the build and the site (bought in month 1): at site value s its profit on cost is
+// (value - build - s) / (build + s).
+struct TPlainScheme : TTestScheme {
+    double Build, Value;
+    TPlainScheme(double build, double value) : Build(build), Value(value) { Unit("U", 1, 2, 3, 1, build, value); }
+    double ProfitOnCost(double siteValue) const { return (Value - Build - siteValue) / (Build + siteValue); }
+};
+
 // One placed entry; Unit is the unit's position, -1 for a scheme-wide entry.
 struct TPlaced {
     int Month;

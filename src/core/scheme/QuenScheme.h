@@ -214,6 +214,11 @@ public:
     void UpdateCalculation();
     // The monthly pass, the cost pass and the funding, without the residual step.
     void BuildCashflow();
+    // What a scheme gets once it has been opened, after the load's own calculation: a
+    // build and a full calculation (what every edit triggers), then a build without the
+    // residual step, which brings the ledger in line with a solved site value. Every
+    // face calculates an opened scheme this way, so all show the same figures.
+    void CalculateAsOpened();
     void CalculateSiteValueFromProfit();
     void CalculateProfitFromSiteValue();
     // The annual IRR of the ledger's monthly cashflow.

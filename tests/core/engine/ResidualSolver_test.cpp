@@ -14,14 +14,6 @@ namespace {
 
 using namespace enginetest;
 
-// A scheme with no finance costs and no site costs: at site value s its profit on
-// cost is (value - build - s) / (build + s).
-struct TPlainScheme : TTestScheme {
-    double Build, Value;
-    TPlainScheme(double build, double value) : Build(build), Value(value) { Unit("U", 1, 2, 3, 1, build, value); }
-    double ProfitOnCost(double siteValue) const { return (Value - Build - siteValue) / (Build + siteValue); }
-};
-
 // A fresh scheme read from another's text, as a user would reopen it.
 void CopyInto(const TQuenScheme& from, TQuenScheme& to) { to.LoadFromLines(from.SaveToLines()); }
 
