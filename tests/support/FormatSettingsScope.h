@@ -1,23 +1,17 @@
 #pragma once
 // Sets the process's number, money and date settings for the life of the object and
-// puts the previous ones back after, so that no test leaves its settings to the next.
+// puts the previous ones back after, so that no test leaves its settings to the next:
+// the core's scope, made with en_GB figures unless told otherwise.
 #include "foundation/FormatSettings.h"
+#include "foundation/SavedFormatSettings.h"
 
 namespace quentiva::testing {
 
-class TFormatSettingsScope {
+class TFormatSettingsScope : public TSavedFormatSettings {
 public:
     // en_GB figures: what the tests' expected texts are written in.
-    TFormatSettingsScope() : TFormatSettingsScope(UKFormatSettings()) {}
-    explicit TFormatSettingsScope(const TFormatSettings& settings) : fSaved(CurrentFormatSettings()) {
-        SetCurrentFormatSettings(settings);
-    }
-    ~TFormatSettingsScope() { SetCurrentFormatSettings(fSaved); }
-    TFormatSettingsScope(const TFormatSettingsScope&) = delete;
-    TFormatSettingsScope& operator=(const TFormatSettingsScope&) = delete;
-
-private:
-    TFormatSettings fSaved;
+    TFormatSettingsScope() : TSavedFormatSettings(UKFormatSettings()) {}
+    explicit TFormatSettingsScope(const TFormatSettings& settings) : TSavedFormatSettings(settings) {}
 };
 
 // en_GB figures with a decimal comma and full stops between the thousands, as much of

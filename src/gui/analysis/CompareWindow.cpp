@@ -11,6 +11,7 @@
 #include "gui/analysis/ExplainDialog.h"
 #include "foundation/FormatSettings.h"
 #include "foundation/NumberFormat.h"
+#include "foundation/SavedFormatSettings.h"
 #include "scheme/QuenScheme.h"
 #include "gui/widgets/ErrorGuard.h"
 #include "gui/widgets/GuiPrompts.h"
@@ -18,22 +19,6 @@
 namespace quentiva::gui {
 
 namespace {
-
-// Loading a scheme applies its currency to the whole application; the comparison
-// puts the application's settings back however it ends.
-struct TFormatSettingsKeeper {
-    TFormatSettings Saved = CurrentFormatSettings();
-    TFormatSettingsKeeper() = default;
-    TFormatSettingsKeeper(const TFormatSettingsKeeper&) = delete;
-    TFormatSettingsKeeper& operator=(const TFormatSettingsKeeper&) = delete;
-    ~TFormatSettingsKeeper() { SetCurrentFormatSettings(Saved); }
-};
-
-void CalculateAsAfterOpening(TQuenScheme& scheme) {
-    scheme.BuildCashflow();
-    scheme.UpdateCalculation();
-    scheme.BuildCashflow();
-}
 
 QTableWidget* MakeTable(const QStringList& headers, QWidget* parent) {
     auto* table = new QTableWidget(0, static_cast<int>(headers.size()), parent);
@@ -68,15 +53,17 @@ TCompareWindow::TCompareWindow(const TQuenScheme& open, const std::string& openN
     setObjectName("wnCompare");
     std::string currencyA, currencyB;
     {
-        TFormatSettingsKeeper keep;
+        // Loading a scheme applies its currency to the whole application; the comparison
+        // puts the application's settings back however it ends.
+        const TSavedFormatSettings keep;
         auto b = std::make_unique<TQuenScheme>();
         b->LoadFromFile(file);
-        CalculateAsAfterOpening(*b);
+        b->CalculateAsOpened();
         currencyB = CurrentFormatSettings().CurrencyString;
-        SetCurrentFormatSettings(keep.Saved);
+        keep.Restore();
         auto a = std::make_unique<TQuenScheme>();
         a->LoadFromLines(open.SaveToLines());
-        CalculateAsAfterOpening(*a);
+        a->CalculateAsOpened();
         currencyA = CurrentFormatSettings().CurrencyString;
         const std::vector<TAppraisalFigure> figuresA = CollectAppraisalFigures(*a);
         const std::vector<TAppraisalFigure> figuresB = CollectAppraisalFigures(*b);
