@@ -10,6 +10,7 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
+#include <functional>
 #include <string>
 
 #include "GuiTestMain.h"
@@ -271,6 +272,45 @@ private Q_SLOTS:
         f.Frame.Rows()->Rows()[0].SortIndex = 99;
         f.Frame.ShowDetails(0);
         QCOMPARE(f.Frame.CurrentLine(), nullptr);
+    }
+
+    void aRowTheGroupRefusesLeavesTheFileTextIdentical() {
+        // Rows as no editor control would leave them (a month beyond the range, an
+        // allocation that is no list of month=fraction lines): the rows before them are
+        // already written into the group when the refusal comes.
+        struct TCase {
+            const char* Name;
+            int Row;
+            std::function<void(TCostRow&)> Spoil;
+            const char* Message;
+        };
+        const TCase cases[] = {
+            {"a month beyond the range on the last row", 4, [](TCostRow& row) { row.Month = TQuenCost::MaxMonth + 1; },
+             "This is the error: Cost row 5"},
+            {"an allocation that cannot be read on the fourth row (a fixed amount)", 3,
+             [](TCostRow& row) {
+                 row.ManualTrigger = "Manually allocate payments";
+                 row.MonthPercentage = "half in month three";
+             },
+             "This is the error: Cost row 4"},
+        };
+        for (const TCase& c : cases) {
+            TCostFixture f;
+            f.Select(0);
+            const std::string before = SchemeText(f.Shell.Scheme());
+            f.Shell.Prompts.Errors.clear();
+            c.Spoil(f.Frame.Rows()->Rows()[static_cast<std::size_t>(c.Row)]);
+            f.Frame.edGroupName->setText("Renamed group");
+            f.SetText(f.Frame.edCostName, "Renamed line");  // stores the group
+            QVERIFY2(SchemeText(f.Shell.Scheme()) == before, c.Name);
+            QVERIFY2(f.Shell.Prompts.Errors.size() == 1, c.Name);
+            QVERIFY2(f.Shell.Prompts.Errors[0].starts_with(c.Message), f.Shell.Prompts.Errors[0].c_str());
+            // The same group, its five lines, shown as they are again.
+            QCOMPARE(f.Frame.CostGroup(), &f.Group());
+            QCOMPARE(f.Group().NumberOfCosts(), 5);
+            QCOMPARE(f.Frame.edGroupName->text(), QString::fromStdString(f.Group().GroupName()));
+            QCOMPARE(f.Frame.Rows()->Rows()[0].CostName, QString::fromStdString(f.Line(0).CostName()));
+        }
     }
 
     void aBadAmountChangesNothing() {

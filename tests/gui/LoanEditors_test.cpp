@@ -7,18 +7,21 @@
 #include <QSpinBox>
 #include <QTableView>
 #include <QTest>
+#include <functional>
 #include <string>
 
 #include "GuiTestMain.h"
 #include "ShellFixture.h"
 #include "components/QuenUnit.h"
 #include "components/QuenUnitManager.h"
-#include "gui/editors/LoanPaymentViewer.h"
-#include "gui/editors/frQuenLoan.h"
-#include "gui/editors/frQuenLoanManager.h"
 #include "finance/QuenLoan.h"
 #include "finance/QuenLoanManager.h"
 #include "foundation/FormatSettings.h"
+#include "foundation/QuentivaError.h"
+#include "gui/editors/LoanPaymentViewer.h"
+#include "gui/editors/frQuenLoan.h"
+#include "gui/editors/frQuenLoanManager.h"
+#include "gui/widgets/ZEBrzEdit.h"
 #include "scheme/QuenScheme.h"
 
 using namespace quentiva;
@@ -31,6 +34,12 @@ using testing::TShell;
 using testing::Type;
 
 std::string Home() { return std::string(qgetenv("QUENTIVA_HOME").constData()) + "/"; }
+
+std::string SchemeText(const TQuenScheme& scheme) {
+    std::string text;
+    for (const auto& line : scheme.SaveToLines()) text += line + "\n";
+    return text;
+}
 
 std::vector<std::string> SavedLines(TQuenScheme& scheme, const std::string& name) {
     const std::string file = Home() + name;
@@ -113,6 +122,90 @@ private Q_SLOTS:
         QCOMPARE(f.Shell.Prompts.Errors.size(), std::size_t(1));
         QVERIFY(f.Shell.Prompts.Errors[0].starts_with("This is the error: "));
         QCOMPARE(f.Frame.edLender->text(), QString("Barclays"));
+    }
+
+    void refusedStoresLeaveTheFileTextIdentical() {
+        // What is typed before the store; the store refuses part of it.
+        struct TCase {
+            const char* Name;
+            bool Equity;    // the loan shown
+            bool Tracking;  // the equity keeps its ratio at 1 minus the debt's
+            std::function<void(TQuenLoanFrame&)> Typed;
+            const char* Refused;  // the last typing, into this field
+            const char* Text;
+            const char* Message;  // how the refusal begins
+        };
+        const TCase cases[] = {
+            {"a lender and a rate, then a priority out of range", false, false,
+             [](TQuenLoanFrame& frame) {
+                 frame.edLender->setText("Other bank");
+                 frame.edInterestRate->setText("9%");
+             },
+             "edPriority", "5,000,000,000", "This is the error: "},
+            {"a debt ratio the tracking equity would follow, then a priority out of range", false, true,
+             [](TQuenLoanFrame& frame) { frame.edRatio->setText("60%"); }, "edPriority", "5,000,000,000",
+             "This is the error: "},
+            {"an equity rate that is no number", true, true, [](TQuenLoanFrame&) {}, "edInterestRate", "abc%",
+             "Interest Rate: \"abc%\" is not"},
+        };
+        for (const TCase& c : cases) {
+            TLoanFixture f;
+            f.Loans().GetEquityLoan()->SetEquityLoanShouldTrackDebt(c.Tracking);
+            TQuenLoan* loan = c.Equity ? f.Loans().GetEquityLoan() : f.Loans().GetDebtLoan();
+            f.Frame.SetLoan(loan);
+            const std::string before = SchemeText(f.Shell.Scheme());
+            const QString lender = f.Frame.edLender->text();
+            f.Shell.Prompts.Errors.clear();
+            c.Typed(f.Frame);
+            Type(f.Frame.findChild<TZEBrzEdit*>(c.Refused), c.Text);
+            QVERIFY2(SchemeText(f.Shell.Scheme()) == before, c.Name);
+            QVERIFY2(f.Shell.Prompts.Errors.size() == 1, c.Name);
+            QVERIFY2(f.Shell.Prompts.Errors[0].starts_with(c.Message), f.Shell.Prompts.Errors[0].c_str());
+            QCOMPARE(f.Frame.edLender->text(), lender);  // the editor shows the loan again
+        }
+    }
+
+    void theSliderSplitsAsBeforeOnEveryExample() {
+        // Debt takes 100 - p percent and equity p percent, each from its whole percent, so
+        // the ratios are the exact literals; whether or not the equity tracks the debt (none
+        // of the examples' equity loans does).
+        struct TPosition {
+            int P;
+            double Debt, Equity;
+            const char* Counter;
+        };
+        const TPosition positions[] = {{30, 0.7, 0.3, "Debt: 70% / 30% Equity"},
+                                       {58, 0.42, 0.58, "Debt: 42% / 58% Equity"},
+                                       {2, 0.98, 0.02, "Debt: 98% / 2% Equity"},
+                                       {100, 0, 1, "Debt: 0% / 100% Equity"},
+                                       {0, 1, 0, "Debt: 100% / 0% Equity"}};
+        for (const char* example : {"TestData.qvd", "LeaseholdLetUnits.qvd", "WorkedExample.qvd"}) {
+            for (const bool tracking : {false, true}) {
+                TShell shell;
+                shell.Load(Examples + "/" + example);
+                TQuenLoanManager& loans = shell.Scheme().LoanManager();
+                loans.GetEquityLoan()->SetEquityLoanShouldTrackDebt(tracking);
+                TQuenLoanManagerFrame frame(*shell.Manager, shell.Prompts);
+                frame.show();
+                frame.UpdateDisplay();
+                for (const TPosition& at : positions) {
+                    const QString where = QString("%1, tracking %2, p %3").arg(example).arg(tracking).arg(at.P);
+                    // Settle elsewhere first, so every position is a move.
+                    frame.tbLoanEquity->setValue(at.P == 50 ? 52 : 50);
+                    frame.tbLoanEquity->setValue(at.P);
+                    QVERIFY2(loans.GetDebtLoan()->DebtRatio() == at.Debt, qPrintable(where));
+                    QVERIFY2(loans.GetEquityLoan()->DebtRatio() == at.Equity, qPrintable(where));
+                    QCOMPARE(frame.lbCounter->text(), QString(at.Counter));
+                }
+            }
+        }
+        // The split takes a whole percent from 0 to 100 and nothing else.
+        TShell shell;
+        shell.Load(Examples + "/TestData.qvd");
+        const std::string before = SchemeText(shell.Scheme());
+        QVERIFY_THROWS_EXCEPTION(EQuentivaError, shell.Scheme().LoanManager().SetDebtEquityBalance(101));
+        QVERIFY_THROWS_EXCEPTION(EQuentivaError, shell.Scheme().LoanManager().SetDebtEquityBalance(-1));
+        QVERIFY(SchemeText(shell.Scheme()) == before);
     }
 
     void theSliderBalancesAndRecalculates() {

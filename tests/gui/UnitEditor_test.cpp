@@ -9,6 +9,7 @@
 #include <QSpinBox>
 #include <QTableView>
 #include <QTest>
+#include <functional>
 #include <string>
 
 #include "GuiTestMain.h"
@@ -42,17 +43,20 @@ std::string SchemeText(const TQuenScheme& scheme) {
     return text;
 }
 
-// The shell with TestData loaded and a unit editor showing its first unit.
+// The shell with an example loaded (TestData unless named) and a unit editor showing
+// one of its units (the first unless named).
 struct TUnitFixture {
     TShell Shell;
     TQuenUnitFrame Frame;
-    TUnitFixture() : Frame(*Shell.Manager, Shell.Prompts) {
-        Shell.Load(Examples + "/TestData.qvd");
+    int UnitIndex;
+    explicit TUnitFixture(const std::string& example = "TestData.qvd", int unit = 0)
+            : Frame(*Shell.Manager, Shell.Prompts), UnitIndex(unit) {
+        Shell.Load(Examples + "/" + example);
         Frame.resize(900, 420);
         Frame.show();
         Frame.SetQuenUnit(&Unit());
     }
-    TQuenUnit& Unit() { return Shell.Scheme().UnitManager().GetUnit(0); }
+    TQuenUnit& Unit() { return Shell.Scheme().UnitManager().GetUnit(UnitIndex); }
     void Post(int row, TSaleField field, const QVariant& value) {
         TUnitSalesModel& model = *Frame.SalesModel();
         QVERIFY(model.setData(model.index(row, model.ColumnOf(field)), value, Qt::EditRole));
@@ -164,6 +168,104 @@ private Q_SLOTS:
         Type(f.Frame.edRentFree, "5000000000");
         QCOMPARE(SchemeText(f.Shell.Scheme()), before);
         QCOMPARE(f.Shell.Prompts.Errors.size(), std::size_t(2));
+    }
+
+    void refusedStoresLeaveTheFileTextIdentical() {
+        // Each store writes fields, some with side effects on the sale line or the sale
+        // start, before the rent-free period of five billion months is refused.
+        struct TCase {
+            const char* Name;
+            std::function<void(TUnitFixture&)> Setup;  // stored before the text is taken
+            std::function<void(TUnitFixture&)> Typed;  // pending when the store runs
+        };
+        const TCase cases[] = {
+            {.Name = "a name and a net area that the single sale line follows",
+             .Setup = [](TUnitFixture& f) { f.Frame.cbTrackRatio->click(); },
+             .Typed =
+                 [](TUnitFixture& f) {
+                     f.Frame.edName->setText("Renamed");
+                     f.Frame.edNetArea->setText("21000");
+                 }},
+            {.Name = "a gross area that the tracked net area and the sale line follow",
+             .Setup = [](TUnitFixture&) {},
+             .Typed = [](TUnitFixture& f) { f.Frame.edGrossArea->setText("40000"); }},
+            {.Name = "a build start that the tracked sale start follows, and a sale row not yet posted",
+             .Setup = [](TUnitFixture&) {},
+             .Typed =
+                 [](TUnitFixture& f) {
+                     QSignalBlocker quiet(f.Frame.spBuildStart);
+                     f.Frame.spBuildStart->setValue(f.Unit().BuildMonthStart() + 3);
+                     TUnitSalesModel& model = *f.Frame.SalesModel();
+                     QSignalBlocker unposted(model);
+                     model.setData(model.index(0, model.ColumnOf(TSaleField::Description)), "Edited", Qt::EditRole);
+                 }},
+        };
+        for (const TCase& c : cases) {
+            TUnitFixture f;
+            c.Setup(f);
+            const std::string before = SchemeText(f.Shell.Scheme());
+            const QString name = f.Frame.edName->text();
+            f.Shell.Prompts.Errors.clear();
+            c.Typed(f);
+            Type(f.Frame.edRentFree, "5000000000");
+            QVERIFY2(SchemeText(f.Shell.Scheme()) == before, c.Name);
+            QCOMPARE(f.Shell.Prompts.Errors.size(), std::size_t(1));
+            QVERIFY2(f.Shell.Prompts.Errors[0].starts_with("This is the error: "), c.Name);
+            // The same unit, shown as it is again.
+            QCOMPARE(f.Frame.QuenUnit(), &f.Unit());
+            QCOMPARE(f.Frame.edName->text(), name);
+            QCOMPARE(f.Frame.SalesModel()->Rows()[0].Description, QString("Sale"));
+        }
+    }
+
+    void areaEditsMoveTheSaleLineByTheUnitsOwnRule() {
+        // Figures from the example files: TestData's and LeaseholdLetUnits' capitalised units
+        // track ratios of 0.8 and 0.75 (30,000 -> 24,000 and 10,000 -> 7,500); WorkedExample's
+        // unit, not capitalised, has a net area of 100 without a ratio. A single sale line
+        // takes every new net area; a gross area without a ratio moves neither.
+        using Edit = TZEBrzEdit* TQuenUnitFrame::*;
+        struct TCase {
+            const char* File;
+            int Unit;
+            Edit Field;
+            const char* Typed;
+            double Net;
+            double LineArea;
+            std::function<void(TQuenUnit&)> SameByTheUnit;  // the setter the store runs
+        };
+        const TCase cases[] = {
+            {"TestData.qvd", 0, &TQuenUnitFrame::edGrossArea, "40000", 32000, 32000,
+             [](TQuenUnit& u) { u.SetGrossArea(40000); }},
+            {"TestData.qvd", 1, &TQuenUnitFrame::edRatio, "60%", 6000, 6000,
+             [](TQuenUnit& u) { u.SetGrossToNetRatio(0.6); }},
+            {"LeaseholdLetUnits.qvd", 0, &TQuenUnitFrame::edGrossArea, "25000", 20000, 20000,
+             [](TQuenUnit& u) { u.SetGrossArea(25000); }},
+            {"LeaseholdLetUnits.qvd", 1, &TQuenUnitFrame::edGrossArea, "12000", 9000, 9000,
+             [](TQuenUnit& u) { u.SetGrossArea(12000); }},
+            {"WorkedExample.qvd", 0, &TQuenUnitFrame::edNetArea, "120", 120, 120,
+             [](TQuenUnit& u) { u.SetNetArea(120); }},
+            {"WorkedExample.qvd", 0, &TQuenUnitFrame::edGrossArea, "150", 100, 100,
+             [](TQuenUnit& u) { u.SetGrossArea(150); }},
+        };
+        for (const TCase& c : cases) {
+            const QString where = QString("%1 unit %2 typed %3").arg(c.File).arg(c.Unit).arg(c.Typed);
+            TUnitFixture f(c.File, c.Unit);
+            f.Shell.Prompts.Errors.clear();
+            Type(f.Frame.*c.Field, c.Typed);
+            const TQuenUnitSalesManager& lines = f.Unit().UnitSalesManager();
+            QVERIFY2(f.Shell.Prompts.Errors.empty(), qPrintable(where));
+            QVERIFY2(f.Unit().NetArea() == c.Net, qPrintable(where));
+            QVERIFY2(lines.NumberOfSales() == 1 && lines.GetUnitSale(0).SquareArea() == c.LineArea, qPrintable(where));
+            QVERIFY2(f.Frame.SalesModel()->Rows()[0].TotalArea == c.LineArea, qPrintable(where));
+            // The unit's own setter on a fresh copy of the file gives the same unit.
+            TQuenScheme fresh;
+            fresh.LoadFromLines(ReadLinesFromFile(Examples + "/" + c.File));
+            TQuenUnit& same = fresh.UnitManager().GetUnit(c.Unit);
+            c.SameByTheUnit(same);
+            QVERIFY2(same.NetArea() == f.Unit().NetArea(), qPrintable(where));
+            QVERIFY2(same.UnitSalesManager().GetUnitSale(0).SquareArea() == lines.GetUnitSale(0).SquareArea(),
+                     qPrintable(where));
+        }
     }
 
     void untouchedFieldsKeepTheirExactValues() {

@@ -108,6 +108,13 @@ void TQuenLoanManager::AdjustEquityRatioIfNeeded(bool DebtHasBeenAdjusted) {
         debt->SetDebtRatio(1 - equity->DebtRatio());
 }
 
+void TQuenLoanManager::SetDebtEquityBalance(int EquityPercent) {
+    CheckRange("Equity share", EquityPercent, 0, 100);
+    if (!CanDebtAdjusterBeUsed()) return;
+    GetDebtLoan()->SetDebtRatio((100 - EquityPercent) / 100.0);
+    GetEquityLoan()->SetDebtRatio(EquityPercent / 100.0);
+}
+
 void TQuenLoanManager::SetAllLoansSplitDebtRatioProperty(bool iSetToUsingSplitDebtRatio) {
     FSplitDebtRatio = iSetToUsingSplitDebtRatio;
     for (const auto& loan : fLoanList) loan->SetSplitDebtRatio(iSetToUsingSplitDebtRatio);

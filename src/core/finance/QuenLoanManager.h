@@ -44,8 +44,13 @@ public:
     int GetNextPriorityIndex() const;
     // Exactly two loans, one debt and one equity.
     bool CanDebtAdjusterBeUsed() const;
-    // Keeps the debt and equity ratios of a two-loan scheme adding up to 1.
+    // Keeps the debt and equity ratios of a two-loan scheme adding up to 1, when the
+    // equity tracks the debt.
     void AdjustEquityRatioIfNeeded(bool DebtHasBeenAdjusted);
+    // The balance slider's split, equity taking EquityPercent (0 to 100) and the debt loan
+    // the rest, whether or not the equity tracks the debt. Each ratio is formed from its
+    // whole percent, so 30 gives exactly 0.7 and 0.3. Nothing unless CanDebtAdjusterBeUsed.
+    void SetDebtEquityBalance(int EquityPercent);
     void SetAllLoansSplitDebtRatioProperty(bool iSetToUsingSplitDebtRatio);
     bool SplitDebtRatio() const { return FSplitDebtRatio; }
     void ResetRunningTotals();

@@ -118,19 +118,16 @@ void AddRowAsLine(const TCostRow& row, TQuenCostGroup& group) {
 }  // namespace
 
 void StoreRowsIntoGroup(std::vector<TCostRow>& rows, TQuenCostGroup& group, const std::string& groupName) {
-    // Every row converted on a scratch group first: a refusal changes nothing.
-    TQuenCostGroup scratch(groupName);
+    group.SetGroupName(groupName);
+    group.ClearAllCosts();
     for (std::size_t i = 0; i < rows.size(); ++i) {
         try {
-            AddRowAsLine(rows[i], scratch);
+            AddRowAsLine(rows[i], group);
         } catch (const std::exception& error) {
             throw EQuentivaError("Cost row " + std::to_string(i + 1) + " (" + FromQ(rows[i].CostName) +
                                  "): " + error.what());
         }
     }
-    group.SetGroupName(groupName);
-    group.ClearAllCosts();
-    for (const TCostRow& row : rows) AddRowAsLine(row, group);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         rows[i].SortIndex = group.GetCost(static_cast<int>(i))->SortIndex();
         rows[i].GroupName = ToQ(groupName);

@@ -49,9 +49,9 @@ std::optional<double> AmountFromText(const QString& text);
 
 // The rows of a group, as the editor shows them.
 std::vector<TCostRow> RowsOfGroup(const TQuenCostGroup& group);
-// Rebuilds the group's lines from the rows in row order (sort indexes 1..n), all or
-// nothing: every row is converted on a scratch group first; an error leaves the
-// group as it was and is raised. Afterwards each row's SortIndex is its line's.
+// Rebuilds the group's lines from the rows in row order (sort indexes 1..n); afterwards
+// each row's SortIndex is its line's. A row that is refused raises an error naming it,
+// with the group part-written: run it inside an edit transaction of the scheme.
 void StoreRowsIntoGroup(std::vector<TCostRow>& rows, TQuenCostGroup& group, const std::string& groupName);
 
 class TCostRowsModel : public QAbstractTableModel {

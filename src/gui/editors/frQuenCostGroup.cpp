@@ -23,12 +23,13 @@
 #include "components/QuenCost.h"
 #include "components/QuenCostGroup.h"
 #include "gui/editors/CostRowsModel.h"
-#include "gui/widgets/EditorSupport.h"
 #include "gui/editors/ManualPaymentsDialog.h"
-#include "ledger/QuenCashflow.h"
-#include "scheme/QuenScheme.h"
+#include "gui/widgets/EditorSupport.h"
 #include "gui/widgets/ErrorGuard.h"
 #include "gui/widgets/GuiPrompts.h"
+#include "ledger/QuenCashflow.h"
+#include "scheme/QuenScheme.h"
+#include "scheme/SchemeEditTransaction.h"
 
 namespace quentiva::gui {
 
@@ -455,7 +456,10 @@ bool TQuenCostGroupFrame::StoreCostGroup(bool broadcast) {
     if (const auto bad = fRows->FirstBadCell()) refusal = *bad;
     if (refusal.empty()) {
         try {
-            StoreRowsIntoGroup(fRows->Rows(), *fGroup, FromQ(edGroupName->text()));
+            // All or nothing: a refused row leaves the group as it was.
+            TSchemeEditTransaction::Apply(fManager.Scheme(), {fGroup}, [this] {
+                StoreRowsIntoGroup(fRows->Rows(), *fGroup, FromQ(edGroupName->text()));
+            });
         } catch (const std::exception& error) {
             refusal = error.what();
         }

@@ -14,14 +14,14 @@
 #include <cmath>
 
 #include "app/dmQuen.h"
-#include "gui/widgets/EditorSupport.h"
 #include "finance/QuenLoan.h"
 #include "finance/QuenLoanManager.h"
-#include "scheme/QuenScheme.h"
+#include "gui/widgets/EditorSupport.h"
 #include "gui/widgets/ErrorGuard.h"
 #include "gui/widgets/GuiPrompts.h"
 #include "gui/widgets/ZEBrzEdit.h"
-#include "storage/SchemeText.h"
+#include "scheme/QuenScheme.h"
+#include "scheme/SchemeEditTransaction.h"
 
 namespace quentiva::gui {
 
@@ -234,7 +234,6 @@ void TQuenLoanFrame::UpdateEnabling() {
 void TQuenLoanFrame::ApplyEditor() {
     if (fUpdating || FLoan == nullptr) return;
     TQuenLoan& loan = *FLoan;
-    const bool equity = loan.EquityLoan();
     std::string refusal;
     for (TZEBrzEdit* edit : findChildren<TZEBrzEdit*>()) {
         if (edit->DataType() != dtText && !edit->FormatData()) {
@@ -242,56 +241,13 @@ void TQuenLoanFrame::ApplyEditor() {
             break;
         }
     }
-    // A loan's setters that refuse go first; a refusal puts the loan back from its lines.
-    TQuenLoanManager& loans = fManager.Scheme().LoanManager();
-    TQuenLoan* partner = equity ? loans.GetDebtLoan() : loans.GetEquityLoan();
-    const double partnerRatio = partner != nullptr ? partner->DebtRatio() : 0;
-    TLines before;
-    loan.AddToFile(before);
+    // One all-or-nothing edit: a refusal puts the loan back, and the other loan whose
+    // ratio follows it.
     if (refusal.empty()) {
         try {
-            if (!edPriority->IsUntouched()) loan.SetPriorityIndex(WholeNumberOf(edPriority->Value()));
-            loan.SetDeferUntilMonth(spDeferUntilMonth->value() == 1 && loan.GetDeferUntilMonth() == -1
-                                        ? loan.StoredDeferUntilMonth()
-                                        : spDeferUntilMonth->value());
-            loan.SetLoanType(edLoanType->currentIndex() == 1 ? ltDrawDownWithInterestRepayments : ltDrawDown);
-            // The equity loan's lender stays "EQUITY".
-            loan.SetLenderName(equity ? std::string("EQUITY") : FromQ(edLender->text()));
-            if (!edRatio->IsUntouched()) loan.SetDebtRatio(edRatio->UserPercentageDisplay());
-            if (!edInterestRate->IsUntouched()) loan.SetInterestRate(edInterestRate->UserPercentageDisplay());
-            loan.SetNotes(FromQ(edNotes->toPlainText()));
-            if (!edMaximumAllowed->IsUntouched()) loan.SetMaximumBalance(edMaximumAllowed->Value());
-            loan.SetEquityLoanShouldTrackDebt(cbTrackRatio->isChecked());
-            loan.SetArrangementFeeIsAmount(rbFeeIsAmount->isChecked());
-            if (!edLoanFee->IsUntouched()) {
-                if (rbFeeIsAmount->isChecked()) loan.SetArrangementFeeAmount(edLoanFee->Value());
-                else loan.SetArrangementFeePercentage(edLoanFee->UserPercentageDisplay());
-            }
-            loans.AdjustEquityRatioIfNeeded(!equity);
-            loan.SetSplitDebtRatio(cbSplitDebtRatio->isChecked());
-            loan.SetLinkToBuildCosts(cbBuild->isChecked());
-            loan.SetLinkToAdditionalBuildCosts(cbAdditionalBuild->isChecked());
-            loan.SetLinkToSitePurchase(cbSitePurchase->isChecked());
-            loan.SetLinkToSiteCosts(cbSiteCosts->isChecked());
-            loan.SetLinkToBuildAndAdditionalCosts(cbBuildAndAdditional->isChecked());
-            loan.SetLinkToMiscCosts(cbMisc->isChecked());
-            const std::array<std::pair<TZEBrzEdit*, void (TQuenLoan::*)(double)>, 6> shares{
-                {{edBuild, &TQuenLoan::SetPercentageOfBuildCosts},
-                 {edAdditionaBuild, &TQuenLoan::SetPercentageOfAdditionalBuildCosts},
-                 {edSitePurchase, &TQuenLoan::SetPercentageOfSitePurchase},
-                 {edSiteCosts, &TQuenLoan::SetPercentageOfSiteCosts},
-                 {edBuildAndAdditional, &TQuenLoan::SetPercentageOfBuildAndAdditionalCosts},
-                 {edMisc, &TQuenLoan::SetPercentageOfMiscCosts}}};
-            for (const auto& [edit, setter] : shares)
-                if (!edit->IsUntouched()) (loan.*setter)(edit->UserPercentageDisplay());
+            TSchemeEditTransaction::Apply(fManager.Scheme(), {&loan}, [&] { WriteLoan(loan); });
         } catch (const std::exception& error) {
             refusal = error.what();
-            try {
-                loan.PopulateFromFile(SplitIntoSections(before));
-                if (partner != nullptr) partner->SetDebtRatio(partnerRatio);
-            } catch (...) {
-                // The loan's own lines always read back.
-            }
         }
     }
     if (!refusal.empty()) {
@@ -301,6 +257,47 @@ void TQuenLoanFrame::ApplyEditor() {
     }
     Guarded(fPrompts, [this] { fManager.UpdateAndBroadcast(); });
     Fill();
+}
+
+void TQuenLoanFrame::WriteLoan(TQuenLoan& loan) {
+    const bool equity = loan.EquityLoan();
+    // The setters that refuse go first.
+    if (!edPriority->IsUntouched()) loan.SetPriorityIndex(WholeNumberOf(edPriority->Value()));
+    loan.SetDeferUntilMonth(spDeferUntilMonth->value() == 1 && loan.GetDeferUntilMonth() == -1
+                                ? loan.StoredDeferUntilMonth()
+                                : spDeferUntilMonth->value());
+    loan.SetLoanType(edLoanType->currentIndex() == 1 ? ltDrawDownWithInterestRepayments : ltDrawDown);
+    // The equity loan's lender stays "EQUITY".
+    loan.SetLenderName(equity ? std::string("EQUITY") : FromQ(edLender->text()));
+    if (!edRatio->IsUntouched()) loan.SetDebtRatio(edRatio->UserPercentageDisplay());
+    if (!edInterestRate->IsUntouched()) loan.SetInterestRate(edInterestRate->UserPercentageDisplay());
+    loan.SetNotes(FromQ(edNotes->toPlainText()));
+    if (!edMaximumAllowed->IsUntouched()) loan.SetMaximumBalance(edMaximumAllowed->Value());
+    loan.SetEquityLoanShouldTrackDebt(cbTrackRatio->isChecked());
+    loan.SetArrangementFeeIsAmount(rbFeeIsAmount->isChecked());
+    if (!edLoanFee->IsUntouched()) {
+        if (rbFeeIsAmount->isChecked())
+            loan.SetArrangementFeeAmount(edLoanFee->Value());
+        else
+            loan.SetArrangementFeePercentage(edLoanFee->UserPercentageDisplay());
+    }
+    fManager.Scheme().LoanManager().AdjustEquityRatioIfNeeded(!equity);
+    loan.SetSplitDebtRatio(cbSplitDebtRatio->isChecked());
+    loan.SetLinkToBuildCosts(cbBuild->isChecked());
+    loan.SetLinkToAdditionalBuildCosts(cbAdditionalBuild->isChecked());
+    loan.SetLinkToSitePurchase(cbSitePurchase->isChecked());
+    loan.SetLinkToSiteCosts(cbSiteCosts->isChecked());
+    loan.SetLinkToBuildAndAdditionalCosts(cbBuildAndAdditional->isChecked());
+    loan.SetLinkToMiscCosts(cbMisc->isChecked());
+    const std::array<std::pair<TZEBrzEdit*, void (TQuenLoan::*)(double)>, 6> shares{
+        {{edBuild, &TQuenLoan::SetPercentageOfBuildCosts},
+         {edAdditionaBuild, &TQuenLoan::SetPercentageOfAdditionalBuildCosts},
+         {edSitePurchase, &TQuenLoan::SetPercentageOfSitePurchase},
+         {edSiteCosts, &TQuenLoan::SetPercentageOfSiteCosts},
+         {edBuildAndAdditional, &TQuenLoan::SetPercentageOfBuildAndAdditionalCosts},
+         {edMisc, &TQuenLoan::SetPercentageOfMiscCosts}}};
+    for (const auto& [edit, setter] : shares)
+        if (!edit->IsUntouched()) (loan.*setter)(edit->UserPercentageDisplay());
 }
 
 void TQuenLoanFrame::SplitDebtRatioClicked() {

@@ -70,6 +70,8 @@ public:
 private:
     void UpdateEnabling();
     void SetFeeType(bool amount);
+    // Writes the editor into the loan; ApplyEditor runs it as one all-or-nothing edit.
+    void WriteLoan(TQuenLoan& loan);
 
     TQuenManager& fManager;
     IQuenGuiPrompts& fPrompts;

@@ -87,8 +87,7 @@ void TQuenLoanManagerFrame::UpdateDisplay() {
 void TQuenLoanManagerFrame::SliderMoved(int position, bool recalculate) {
     TQuenLoanManager& loans = fManager.Scheme().LoanManager();
     if (!loans.CanDebtAdjusterBeUsed()) return;
-    loans.GetDebtLoan()->SetDebtRatio((100 - position) / 100.0);
-    loans.GetEquityLoan()->SetDebtRatio(position / 100.0);
+    loans.SetDebtEquityBalance(position);
     lbCounter->setText(QStringLiteral("Debt: %1% / %2% Equity").arg(100 - position).arg(position));
     if (recalculate) Guarded(fPrompts, [this] { fManager.UpdateAndBroadcast(); });
 }

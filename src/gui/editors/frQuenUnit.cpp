@@ -23,15 +23,15 @@
 #include "app/dmQuen.h"
 #include "components/QuenUnit.h"
 #include "components/QuenUnitManager.h"
-#include "gui/widgets/EditorSupport.h"
-#include "gui/editors/UnitSalesModel.h"
 #include "foundation/NumberFormat.h"
 #include "foundation/QuentivaError.h"
-#include "scheme/QuenScheme.h"
+#include "gui/editors/UnitSalesModel.h"
+#include "gui/widgets/EditorSupport.h"
 #include "gui/widgets/ErrorGuard.h"
 #include "gui/widgets/GuiPrompts.h"
 #include "gui/widgets/ZEBrzEdit.h"
-#include "storage/SchemeText.h"
+#include "scheme/QuenScheme.h"
+#include "scheme/SchemeEditTransaction.h"
 
 namespace quentiva::gui {
 
@@ -63,8 +63,36 @@ QLabel* Caption(const QString& text, QWidget* parent) {
     return label;
 }
 
+// The grid's rows say what the unit's sale lines say, field by field.
+bool RowsMatchLines(const std::vector<TSaleRow>& rows, const TQuenUnitSalesManager& lines) {
+    if (lines.NumberOfSales() != static_cast<int>(rows.size())) return false;
+    for (int i = 0; i < lines.NumberOfSales(); ++i) {
+        const TQuenUnitSale& line = lines.GetUnitSale(i);
+        const TSaleRow& row = rows[static_cast<std::size_t>(i)];
+        if (line.SquareArea() != row.TotalArea || line.Description() != FromQ(row.Description) ||
+            line.Rate() != row.ERVpsf || line.UnitCount() != row.Units || line.AreaPerUnit() != row.AreaPerUnit ||
+            line.ValuePerUnit() != row.ValuePerUnit)
+            return false;
+    }
+    return true;
+}
+
+// Every sale line is marked with the unit's view and capitalisation (a file can say otherwise).
+bool LinesCarryUnitFlags(const TQuenUnit& unit) {
+    const TQuenUnitSalesManager& lines = unit.UnitSalesManager();
+    for (int i = 0; i < lines.NumberOfSales(); ++i) {
+        const TQuenUnitSale& line = lines.GetUnitSale(i);
+        if (line.AdvancedView() != unit.SalesAdvancedView() ||
+            line.ParentUnitCapitalised() != unit.CapitalisedValuation())
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 // What the store writes, read and converted before the unit is touched.
-struct TUnitInput {
+struct TQuenUnitFrame::TUnitInput {
     std::string Name, Type;
     bool Capitalised = false;
     double GrossArea = 0, NetArea = 0, Ratio = 0;
@@ -78,8 +106,6 @@ struct TUnitInput {
     int Basis = 0;
     bool LetPrior = false, Repay = false;
 };
-
-}  // namespace
 
 TQuenUnitFrame::TQuenUnitFrame(TQuenManager& manager, IQuenGuiPrompts& prompts, QWidget* parent)
     : QWidget(parent), fManager(manager), fPrompts(prompts) {
@@ -452,69 +478,13 @@ bool TQuenUnitFrame::StoreUnit(bool broadcast) {
     if (!refusal) {
         // ---- Write, undone as a whole when a setter refuses ----
         TQuenUnit& u = *fUnit;
-        TLines before;
-        u.AddToFile(before);
+        // The grid is written over the sale lines only when it differs from them as they
+        // were shown; otherwise the lines keep what the area setters gave them.
+        const bool gridEdited = !RowsMatchLines(fSales->Rows(), u.UnitSalesManager());
         try {
-            // Only what differs from the unit is written: a setter with side effects
-            // (the tracked sale start, the derived net area) runs only for a real change.
-            auto put = [](auto current, auto wanted, auto&& setter) {
-                if (current != wanted) setter(wanted);
-            };
-            put(u.UnitNameDev(), in.Name, [&](const std::string& v) { u.SetUnitNameDev(v); });
-            put(u.UnitType(), in.Type, [&](const std::string& v) { u.SetUnitType(v); });
-            put(u.CapitalisedValuation(), in.Capitalised, [&](bool v) { u.SetCapitalisedValuation(v); });
-            if (!edGrossArea->IsUntouched()) u.SetGrossArea(in.GrossArea);
-            if (!in.UseRatio && !edNetArea->IsUntouched()) u.SetNetArea(in.NetArea);
-            if (!edRatio->IsUntouched()) u.SetGrossToNetRatio(in.Ratio);
-            put(u.UseGrossToNetRatio(), in.UseRatio, [&](bool v) { u.SetUseGrossToNetRatio(v); });
-            if (!edBuildRate->IsUntouched() || !edGrossArea->IsUntouched()) u.SetBuildRate(in.BuildRate);
-            put(u.SalesStartLag(), in.Lag, [&](int v) { u.SetSalesStartLag(v); });
-            put(u.BuildMonthStart(), in.BuildStart, [&](int v) { u.SetBuildMonthStart(v); });
-            put(u.BuildDurationMonths(), in.BuildDuration, [&](int v) { u.SetBuildDurationMonths(v); });
-            put(u.SalesStartTracksBuildEnd(), in.Tracks, [&](bool v) { u.SetSalesStartTracksBuildEnd(v); });
-            put(u.SalesAdvancedView(), in.AdvancedView, [&](bool v) { u.SetSalesAdvancedView(v); });
-            if (!in.Tracks) put(u.SalesStartMonth(), in.SalesStart, [&](int v) { u.SetSalesStartMonth(v); });
-            put(u.SalesDurationMonth(), in.SalesDuration, [&](int v) { u.SetSalesDurationMonth(v); });
-            if (!edRentFree->IsUntouched()) u.SetRentFreePeriod(in.RentFree);
-            put(u.RentFreeUsesPV(), in.PV, [&](bool v) { u.SetRentFreeUsesPV(v); });
-            TQuenUnitSalesManager& lines = u.UnitSalesManager();
-            bool sameLines = lines.NumberOfSales() == static_cast<int>(fSales->Rows().size());
-            for (int i = 0; sameLines && i < lines.NumberOfSales(); ++i) {
-                const TQuenUnitSale& line = lines.GetUnitSale(i);
-                const TSaleRow& row = fSales->Rows()[static_cast<std::size_t>(i)];
-                sameLines = line.SquareArea() == row.TotalArea && line.Description() == FromQ(row.Description) &&
-                            line.Rate() == row.ERVpsf && line.UnitCount() == row.Units &&
-                            line.AreaPerUnit() == row.AreaPerUnit && line.ValuePerUnit() == row.ValuePerUnit &&
-                            line.AdvancedView() == u.SalesAdvancedView() &&
-                            line.ParentUnitCapitalised() == u.CapitalisedValuation();
-            }
-            if (!sameLines) lines.ClearAllUnitSales();
-            put(u.SCurveBuildCosts(), in.SCurve, [&](bool v) { u.SetSCurveBuildCosts(v); });
-            if (!sameLines) {
-                for (const TSaleRow& row : fSales->Rows()) {
-                    TQuenUnitSale& line = lines.AddUnitSale(row.TotalArea);
-                    line.SetDescription(FromQ(row.Description));
-                    line.SetRate(row.ERVpsf);
-                    line.SetUnitCount(row.Units);
-                    line.SetAreaPerUnit(row.AreaPerUnit);
-                    line.SetValuePerUnit(row.ValuePerUnit);
-                    line.SetAdvancedView(u.SalesAdvancedView());
-                    line.SetParentUnitCapitalised(u.CapitalisedValuation());
-                }
-            }
-            if (!edYield->IsUntouched()) u.SetValuationYield(in.Yield);
-            if (!edPurchasersCosts->IsUntouched()) u.SetPurchasersCostsForValuation(in.PurchasersCosts);
-            put(static_cast<int>(u.ValuationBasis()), in.Basis,
-                [&](int v) { u.SetValuationBasis(static_cast<TDevValuationType>(v)); });
-            put(u.LetPriorToSale(), in.LetPrior, [&](bool v) { u.SetLetPriorToSale(v); });
-            put(u.RepayLoansFromPreSaleRent(), in.Repay, [&](bool v) { u.SetRepayLoansFromPreSaleRent(v); });
+            TSchemeEditTransaction::Apply(fManager.Scheme(), {&u}, [&] { WriteUnit(u, in, gridEdited); });
         } catch (const std::exception& error) {
             refusal = error.what();
-            try {
-                u.PopulateFromFile(SplitIntoSections(before));
-            } catch (...) {
-                // The unit's own lines always read back; nothing more to do.
-            }
         }
     }
     if (refusal) {
@@ -530,27 +500,58 @@ bool TQuenUnitFrame::StoreUnit(bool broadcast) {
     return true;
 }
 
+void TQuenUnitFrame::WriteUnit(TQuenUnit& u, const TUnitInput& in, bool gridEdited) {
+    // Only what differs from the unit is written: a setter with side effects
+    // (the tracked sale start, the derived net area) runs only for a real change.
+    auto put = [](auto current, auto wanted, auto&& setter) {
+        if (current != wanted) setter(wanted);
+    };
+    put(u.UnitNameDev(), in.Name, [&](const std::string& v) { u.SetUnitNameDev(v); });
+    put(u.UnitType(), in.Type, [&](const std::string& v) { u.SetUnitType(v); });
+    put(u.CapitalisedValuation(), in.Capitalised, [&](bool v) { u.SetCapitalisedValuation(v); });
+    if (!edGrossArea->IsUntouched()) u.SetGrossArea(in.GrossArea);
+    if (!in.UseRatio && !edNetArea->IsUntouched()) u.SetNetArea(in.NetArea);
+    if (!edRatio->IsUntouched()) u.SetGrossToNetRatio(in.Ratio);
+    put(u.UseGrossToNetRatio(), in.UseRatio, [&](bool v) { u.SetUseGrossToNetRatio(v); });
+    if (!edBuildRate->IsUntouched() || !edGrossArea->IsUntouched()) u.SetBuildRate(in.BuildRate);
+    put(u.SalesStartLag(), in.Lag, [&](int v) { u.SetSalesStartLag(v); });
+    put(u.BuildMonthStart(), in.BuildStart, [&](int v) { u.SetBuildMonthStart(v); });
+    put(u.BuildDurationMonths(), in.BuildDuration, [&](int v) { u.SetBuildDurationMonths(v); });
+    put(u.SalesStartTracksBuildEnd(), in.Tracks, [&](bool v) { u.SetSalesStartTracksBuildEnd(v); });
+    put(u.SalesAdvancedView(), in.AdvancedView, [&](bool v) { u.SetSalesAdvancedView(v); });
+    if (!in.Tracks) put(u.SalesStartMonth(), in.SalesStart, [&](int v) { u.SetSalesStartMonth(v); });
+    put(u.SalesDurationMonth(), in.SalesDuration, [&](int v) { u.SetSalesDurationMonth(v); });
+    if (!edRentFree->IsUntouched()) u.SetRentFreePeriod(in.RentFree);
+    put(u.RentFreeUsesPV(), in.PV, [&](bool v) { u.SetRentFreeUsesPV(v); });
+    TQuenUnitSalesManager& lines = u.UnitSalesManager();
+    const bool rewrite = gridEdited || !LinesCarryUnitFlags(u);
+    if (rewrite) lines.ClearAllUnitSales();
+    put(u.SCurveBuildCosts(), in.SCurve, [&](bool v) { u.SetSCurveBuildCosts(v); });
+    if (rewrite) {
+        for (const TSaleRow& row : fSales->Rows()) {
+            TQuenUnitSale& line = lines.AddUnitSale(row.TotalArea);
+            line.SetDescription(FromQ(row.Description));
+            line.SetRate(row.ERVpsf);
+            line.SetUnitCount(row.Units);
+            line.SetAreaPerUnit(row.AreaPerUnit);
+            line.SetValuePerUnit(row.ValuePerUnit);
+            line.SetAdvancedView(u.SalesAdvancedView());
+            line.SetParentUnitCapitalised(u.CapitalisedValuation());
+        }
+    }
+    if (!edYield->IsUntouched()) u.SetValuationYield(in.Yield);
+    if (!edPurchasersCosts->IsUntouched()) u.SetPurchasersCostsForValuation(in.PurchasersCosts);
+    put(static_cast<int>(u.ValuationBasis()), in.Basis,
+        [&](int v) { u.SetValuationBasis(static_cast<TDevValuationType>(v)); });
+    put(u.LetPriorToSale(), in.LetPrior, [&](bool v) { u.SetLetPriorToSale(v); });
+    put(u.RepayLoansFromPreSaleRent(), in.Repay, [&](bool v) { u.SetRepayLoansFromPreSaleRent(v); });
+}
+
 void TQuenUnitFrame::FieldApplied(QWidget* source) {
     if (fUpdating || fUnit == nullptr) return;
     if (source == cbType && cbType->currentText() == QStringLiteral("Residential")) cbCapitalised->setChecked(false);
-    if (!StoreUnit(true)) return;
-    ShowUnit();
-    if (source == edGrossArea || source == edNetArea || source == edRatio) SaleAreaFollowUp();
-}
-
-void TQuenUnitFrame::SaleAreaFollowUp() {
-    if (fUnit == nullptr) return;
-    const bool capitalised = cbCapitalised->isChecked();
-    const double net = edNetArea->Value();
-    if (fSales->rowCount() == 1 && capitalised) {
-        fSales->blockSignals(true);
-        fSales->SetTotalArea(0, net);
-        fSales->blockSignals(false);
-    } else if (fSales->rowCount() == 0) {
-        fSales->AppendRow(QStringLiteral("Sale"), capitalised ? net : 1);
-    } else {
-        return;
-    }
+    // The sale lines follow an area edit inside the store (the unit's net-area rule);
+    // showing the unit again brings them into the grid.
     if (StoreUnit(true)) ShowUnit();
 }
 

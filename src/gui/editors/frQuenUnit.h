@@ -91,8 +91,10 @@ public:
     QAction* actSetAllUnits;
 
 private:
+    struct TUnitInput;
     void ApplyLook();
-    void SaleAreaFollowUp();
+    // Writes what was read into the unit; the store runs it as one all-or-nothing edit.
+    void WriteUnit(TQuenUnit& unit, const TUnitInput& in, bool gridEdited);
     void TotalApplied();
     void Subscribe();
 
