@@ -179,7 +179,7 @@ void BM_ExplainReportFigure(benchmark::State& state) {
     manager.LoadFile(SchemeFile(shape), false);
     double amount = 0;
     for (auto _ : state) {
-        const auto copy = gui::ExplainedCopy(manager.Scheme());
+        const auto copy = ExplainedCopy(manager.Scheme());
         benchmark::DoNotOptimize(ExplainableFigures(CollectAppraisalFigures(*copy)));
         gui::TExplainDialog dialog(manager.Scheme(), "FinanceCosts");
         amount = dialog.Explanation().Tree.Amount;

@@ -15,6 +15,7 @@
 #include "foundation/NumberFormat.h"
 #include "foundation/QuentivaError.h"
 #include "reports/AppraisalFigures.h"
+#include "reports/ExplainedScheme.h"
 #include "reports/FigureExplanation.h"
 #include "scheme/QuenScheme.h"
 
@@ -49,25 +50,12 @@ std::string_view KindName(TExplanationKind kind) {
 }
 
 // The searches the solver ran while the scheme was calculated as after opening it:
-// the same scheme read again with a recorder attached.
+// the file (or the sample) read again as an explained copy. The copy is made from the
+// file's own lines, not from the loaded scheme, whose solved site value would start
+// the search where it ended.
 std::vector<TQuenScheme::TResidualSearch> RecordedSearches(const std::optional<std::string>& file) {
     std::vector<TQuenScheme::TResidualSearch> searches;
-    std::unique_ptr<TQuenScheme> scheme;
-    if (file) {
-        const TLines lines = ReadSchemeFileLines(*file);
-        scheme = std::make_unique<TQuenScheme>();
-        scheme->SetResidualSearchRecorder(&searches);
-        scheme->LoadFromLines(lines);
-    } else {
-        scheme = MakeBuiltInSample();
-        scheme->SetResidualSearchRecorder(&searches);
-        scheme->UpdateCalculation();
-    }
-    // The calculation after opening (as the loader runs it).
-    scheme->BuildCashflow();
-    scheme->UpdateCalculation();
-    scheme->BuildCashflow();
-    scheme->SetResidualSearchRecorder(nullptr);
+    ExplainedScheme(file ? ReadSchemeFileLines(*file) : MakeBuiltInSample()->SaveToLines(), &searches);
     return searches;
 }
 

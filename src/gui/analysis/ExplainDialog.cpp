@@ -37,18 +37,6 @@ QString ExplainAmountText(double value, TFigureUnit unit) {
     return {};
 }
 
-std::unique_ptr<TQuenScheme> ExplainedCopy(const TQuenScheme& scheme,
-                                           std::vector<TQuenScheme::TResidualSearch>* searches) {
-    auto copy = std::make_unique<TQuenScheme>();
-    copy->SetResidualSearchRecorder(searches);
-    copy->LoadFromLines(scheme.SaveToLines());
-    copy->BuildCashflow();
-    copy->UpdateCalculation();
-    copy->BuildCashflow();
-    copy->SetResidualSearchRecorder(nullptr);
-    return copy;
-}
-
 TExplainDialog::TExplainDialog(const TQuenScheme& scheme, const std::string& key, QWidget* parent)
     : QDialog(parent), fKey(key) {
     setObjectName("dlgExplain");

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "reports/ExplainedScheme.h"
 #include "reports/FigureExplanation.h"
 
 class QComboBox;
@@ -21,12 +22,6 @@ namespace quentiva::gui {
 
 // The text of an amount in its unit: money in the currency format, rates as percentages.
 QString ExplainAmountText(double value, TFigureUnit unit);
-
-// A copy of the scheme calculated as after opening: what explanations read, so that
-// explaining never recalculates the scheme the user is editing. The solver's searches
-// go into `searches` when given.
-std::unique_ptr<TQuenScheme> ExplainedCopy(const TQuenScheme& scheme,
-                                           std::vector<TQuenScheme::TResidualSearch>* searches = nullptr);
 
 class TExplainDialog : public QDialog {
     Q_OBJECT
