@@ -19,6 +19,7 @@
 #include "finance/QuenLoan.h"
 #include "finance/QuenLoanManager.h"
 #include "ledger/QuenLoanPayments.h"
+#include "reports/SchemeTotals.h"
 
 namespace quentiva {
 
@@ -277,24 +278,25 @@ void TdmdQuenReporter::BuildScheme() {
     SetDate(t, "StartDate", scheme.StartDate());
     SetDate(t, "PurchaseDate", AddMonthsToDate(scheme.DeferInMonths(), scheme.StartDate()));
 
-    const double financeCosts =
-        ledger.GetTotalForPaymentType(cptDebtInterest) + ledger.GetTotalForPaymentType(cptEquityInterest);
-    SetFloat(t, "FinanceCosts", financeCosts);
+    const TSchemeTotals totals = SchemeTotals(scheme);
+    SetFloat(t, "FinanceCosts", totals.FinanceCosts);
+    // The report shows the IRR whatever the site value (the summary's rule is its own).
     SetFloat(t, "IRR", ledger.CalculateIRR() * 100);
     SetFloat(t, "ProfitPercentage", scheme.ProfitPercentage() * 100);
     SetFloat(t, "ProfitGDV", scheme.ProfitOnGDV(unitTotals.GrossValue));
-    SetFloat(t, "SaleCosts", ledger.GetTotalForPaymentType(cptSaleCosts));
+    SetFloat(t, "SaleCosts", totals.SaleCosts);
     SetFloat(t, "SiteCosts", ledger.GetTotalForPaymentType(cptSiteCosts));
-    SetFloat(t, "BuildCosts", ledger.GetTotalForPaymentType(cptBuild));
-    SetFloat(t, "TotalFinanceCosts", financeCosts);
-    SetFloat(t, "SiteValue", scheme.SiteValue());
+    SetFloat(t, "BuildCosts", totals.BuildCosts);
+    SetFloat(t, "TotalFinanceCosts", totals.FinanceCosts);
+    SetFloat(t, "SiteValue", totals.SiteValue);
     SetFloat(t, "GrossSaleValue", unitTotals.GrossValue);
     SetFloat(t, "NetSaleValue", unitTotals.NetValue);
     // The DCF and NPV recalculate the scheme first; later figures read that calculation.
     SetFloat(t, "DCFSiteValue", scheme.CalculateDCF());
     SetFloat(t, "NPVRate", scheme.DCFRate() * 100);
     SetFloat(t, "NPVValue", scheme.CalculateNPV());
-    SetFloat(t, "TotalDevelopmentCosts", ledger.GetTotalDevelopmentCosts());
+    const TSchemeTotals recalculated = SchemeTotals(scheme);
+    SetFloat(t, "TotalDevelopmentCosts", recalculated.DevelopmentCosts);
 
     SetText(t, "GDVSqUnitPrefix", scheme.MetricDimensions() ? "GDV / sq m" : "GDV / sq ft");
     if (unitTotals.GrossArea > 0) {
@@ -304,7 +306,7 @@ void TdmdQuenReporter::BuildScheme() {
         if (netArea != 0 && std::isfinite(perArea)) SetFloat(t, "GDVPerSquareUnit", perArea);
     }
 
-    SetFloat(t, "DevCostsExcludingSiteAndFees", ledger.GetTotalDevelopmentCosts() + scheme.SiteValue());
+    SetFloat(t, "DevCostsExcludingSiteAndFees", recalculated.DevelopmentCostsExcludingSite());
 
     if (const TQuenCostGroup* fees = scheme.CostGroupManager().GetCostGroupByName(FeesGroupName)) {
         BuildCostGroup(*fees);
@@ -435,8 +437,7 @@ void TdmdQuenReporter::BuildLoans() {
     }
     t.Append();
     SetText(t, "LoanName", "TOTAL");
-    SetFloat(t, "TotalInterest",
-             -ledger.GetTotalForPaymentType(cptDebtInterest) - ledger.GetTotalForPaymentType(cptEquityInterest));
+    SetFloat(t, "TotalInterest", -ledger.GetTotalFinanceCosts());
     t.Post();
     t.First();
 }

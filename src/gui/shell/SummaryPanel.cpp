@@ -9,13 +9,13 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <cmath>
 #include <filesystem>
+#include <optional>
 
 #include "gui/analysis/ExplainDialog.h"
 #include "app/dmQuen.h"
 #include "components/QuenUnitManager.h"
-#include "ledger/QuenCashflow.h"
+#include "reports/SchemeTotals.h"
 #include "scheme/QuenScheme.h"
 #include "gui/widgets/ErrorGuard.h"
 #include "gui/widgets/ZEBrzEdit.h"
@@ -24,8 +24,6 @@ namespace quentiva::gui {
 
 namespace {
 
-// The IRR is shown only for a site value above this (in either direction).
-constexpr double IRRSiteValueThreshold = 10'000;
 constexpr double SavedStatusSpendThreshold = -30'000;
 
 struct TFlagScope {
@@ -196,27 +194,25 @@ void TSummaryPanel::RefreshSummary(QWidget* formatRoot) {
     fFormatRoot = formatRoot;
     TFlagScope updating(fUpdatingFrame);
     TQuenScheme& s = fManager.Scheme();
-    const TQuenCashflow& ledger = s.Cashflow();
 
     edStartDate->SetDate(s.StartDate());
     edEndDate->SetDate(s.EndDate());
     edTotalTime->SetValue(s.TotalNumberOfMonths());
-    edBuildCosts->SetValue(-ledger.GetTotalBuildCosts());
-    edFinanceCosts->SetValue(
-        -(ledger.GetTotalForPaymentType(cptDebtInterest) + ledger.GetTotalForPaymentType(cptEquityInterest)));
-    edSalesFees->SetValue(-ledger.GetTotalForPaymentType(cptSaleCosts));
-    const double totalDevelopmentCosts = ledger.GetTotalDevelopmentCosts();
-    edDevCosts->SetValue(-totalDevelopmentCosts - s.SiteValue());
-    edSiteValue->SetValue(s.SiteValue());
+    // Costs are shown as positive amounts.
+    const TSchemeTotals totals = SchemeTotals(s);
+    edBuildCosts->SetValue(-totals.BuildCosts);
+    edFinanceCosts->SetValue(-totals.FinanceCosts);
+    edSalesFees->SetValue(-totals.SaleCosts);
+    edDevCosts->SetValue(-totals.DevelopmentCostsExcludingSite());
+    edSiteValue->SetValue(totals.SiteValue);
     edProfit->SetUserPercentageDisplay(s.ProfitPercentage());
     edProfitAmount->SetValue(s.ProfitAmount());
     lbProfitOnGDV->setText(QString::fromStdString(s.ProfitOnGDVAsFormattedString()));
     (s.ResidualType() == rtFromSiteValue ? rbSiteValue : rbProfit)->setChecked(true);
     ShowResidualChoice();
-    // A site value this small gives no meaningful IRR; the field is emptied rather
-    // than left with the previous scheme's rate.
-    if (std::fabs(s.SiteValue()) > IRRSiteValueThreshold)
-        edIRR->SetUserPercentageDisplay(s.CalculateIRR());
+    // No IRR empties the field rather than leaving the previous scheme's rate.
+    if (const std::optional<double> irr = SummaryIRR(s))
+        edIRR->SetUserPercentageDisplay(*irr);
     else
         edIRR->ClearValue();
     edGrossValue->SetValue(s.UnitManager().GetTotalGrossValue());
@@ -231,7 +227,7 @@ void TSummaryPanel::RefreshSummary(QWidget* formatRoot) {
     if (fSavedStatus != nullptr) {
         fSavedStatus->setText(SavedStatusText(fManager.CurrentFileName(), minutes));
         QPalette palette = fSavedStatus->palette();
-        palette.setColor(QPalette::WindowText, SavedStatusColour(totalDevelopmentCosts, minutes));
+        palette.setColor(QPalette::WindowText, SavedStatusColour(totals.DevelopmentCosts, minutes));
         fSavedStatus->setPalette(palette);
     }
     if (fWarningsPanel != nullptr && fWarnings != nullptr) {
