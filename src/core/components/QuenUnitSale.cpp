@@ -48,11 +48,37 @@ void TQuenUnitSale::SetUnitCount(int value) {
     FUnitCount = value;
 }
 
-double TQuenUnitSale::TotalERV() const {
-    if (!FParentUnitCapitalised && FAdvancedView) return FUnitCount * FValuePerUnit;
+double TSaleLineFigures::Total() const {
+    if (!Capitalised && PerUnitView) return UnitCount * ValuePerUnit;
     // A monthly basis makes the rate a monthly figure, for rents and per-area prices alike.
-    return AnnualRentMultiplier(FValuationBasis) * FSquareArea * FRate;
+    return AnnualRentMultiplier(Basis) * SquareArea * Rate;
 }
+
+double TSaleLineFigures::SetTotal(double total) {
+    if (!Capitalised && PerUnitView) {
+        ValuePerUnit = UnitCount != 0 ? total / UnitCount : total;
+        return Total();
+    }
+    if (SquareArea <= 0) {
+        // Nothing to spread the total over: the rate holds it until an area comes.
+        Rate = total;
+        return total;
+    }
+    Rate = total / (SquareArea * AnnualRentMultiplier(Basis));
+    return Total();
+}
+
+TSaleLineFigures TQuenUnitSale::Figures() const {
+    return {.Capitalised = FParentUnitCapitalised,
+            .PerUnitView = FAdvancedView,
+            .Basis = FValuationBasis,
+            .SquareArea = FSquareArea,
+            .Rate = FRate,
+            .UnitCount = FUnitCount,
+            .ValuePerUnit = FValuePerUnit};
+}
+
+double TQuenUnitSale::TotalERV() const { return Figures().Total(); }
 
 double TQuenUnitSale::EnteredValue() const {
     return (!FParentUnitCapitalised && FAdvancedView) ? FValuePerUnit : FRate;

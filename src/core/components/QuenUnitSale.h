@@ -13,6 +13,29 @@
 
 namespace quentiva {
 
+// The figures a sale line's total is made of, as a stored line holds them or as an
+// editor's working row holds them before it is stored.
+struct TSaleLineFigures {
+    // The owning unit is capitalised (the line is a letting).
+    bool Capitalised = false;
+    // The per-unit view: a number of units at a value each.
+    bool PerUnitView = false;
+    TDevValuationType Basis = dtAnnuallyInArrears;
+    double SquareArea = 0;
+    double Rate = 0;
+    int UnitCount = 1;
+    double ValuePerUnit = 1;
+
+    // Units at their value each in the per-unit view of a non-capitalised unit;
+    // otherwise the area at the rate, a monthly basis making the rate monthly.
+    double Total() const;
+    // A typed total sets the figure behind it: the value per unit (the total itself
+    // for no units) in the per-unit view of a non-capitalised unit, otherwise the rate
+    // (the total itself for no area). Returns the total the line then shows: Total(),
+    // or the typed total while there is no area to spread it over.
+    double SetTotal(double total);
+};
+
 class TQuenUnitSale : public TSensitivitySlots, public IQuenStorage {
 public:
     TQuenUnitSale() = default;
@@ -48,6 +71,8 @@ public:
 
     // The line's annual rent (capitalised unit) or value (non-capitalised unit).
     double TotalERV() const;
+    // What the total is made of: the line's figures, its view and its unit's basis.
+    TSaleLineFigures Figures() const;
 
     // Converts the line's money to another currency: the rate and the value per unit
     // both, the one the current view does not show included, so that switching the

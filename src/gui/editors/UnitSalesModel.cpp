@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "components/QuenUnit.h"
+#include "components/QuenUnitSale.h"
 #include "gui/widgets/EditorSupport.h"
 #include "foundation/NumberFormat.h"
 
@@ -126,10 +127,17 @@ std::optional<std::string> TUnitSalesModel::FirstBadCell() const {
            "' is not a number";
 }
 
-double TUnitSalesModel::RowTotal(const TSaleRow& row) const {
-    if (!fCapitalised && fPerUnit) return row.Units * row.ValuePerUnit;
-    return AnnualRentMultiplier(fBasis) * row.TotalArea * row.ERVpsf;
+TSaleLineFigures TUnitSalesModel::Figures(const TSaleRow& row) const {
+    return {.Capitalised = fCapitalised,
+            .PerUnitView = fPerUnit,
+            .Basis = fBasis,
+            .SquareArea = row.TotalArea,
+            .Rate = row.ERVpsf,
+            .UnitCount = row.Units,
+            .ValuePerUnit = row.ValuePerUnit};
 }
+
+double TUnitSalesModel::RowTotal(const TSaleRow& row) const { return Figures(row).Total(); }
 
 QString TUnitSalesModel::Label(TSaleField field) const {
     switch (field) {
@@ -252,18 +260,17 @@ bool TUnitSalesModel::setData(const QModelIndex& index, const QVariant& value, i
                 }
                 break;
             case TSaleField::ValuePerUnit: row.ValuePerUnit = *number; break;
-            case TSaleField::TotalERV: {
-                // A typed total sets the rate behind it.
-                const double m = fBasis == dtMonthlyInAdvance ? 12 : 1;
-                if (!fCapitalised && fPerUnit) row.ValuePerUnit = row.Units != 0 ? *number / row.Units : *number;
-                else row.ERVpsf = row.TotalArea <= 0 ? *number : *number / (row.TotalArea * m);
-                break;
-            }
             default: break;
         }
-        row.TotalERV = field == TSaleField::TotalERV && row.TotalArea <= 0 && !(fPerUnit && !fCapitalised)
-                           ? *number
-                           : RowTotal(row);
+        if (field == TSaleField::TotalERV) {
+            // A typed total sets the rate (or value per unit) behind it.
+            TSaleLineFigures figures = Figures(row);
+            row.TotalERV = figures.SetTotal(*number);
+            row.ERVpsf = figures.Rate;
+            row.ValuePerUnit = figures.ValuePerUnit;
+        } else {
+            row.TotalERV = RowTotal(row);
+        }
         if (areaChanged) Q_EMIT areasRecalculated(OverallArea());
     }
     Q_EMIT dataChanged(this->index(r, 0), this->index(r, columnCount() - 1));

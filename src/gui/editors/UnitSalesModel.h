@@ -14,6 +14,7 @@
 
 namespace quentiva {
 class TQuenUnit;
+struct TSaleLineFigures;
 }
 
 namespace quentiva::gui {
@@ -68,6 +69,8 @@ Q_SIGNALS:
     void areasRecalculated(double overallArea);
 
 private:
+    // The row's figures in the grid's look, as a stored line would hold them.
+    TSaleLineFigures Figures(const TSaleRow& row) const;
     double RowTotal(const TSaleRow& row) const;
     QString Label(TSaleField field) const;
     QString Text(const TSaleRow& row, TSaleField field) const;

@@ -71,6 +71,69 @@ TEST_F(UnitSaleTest, TotalERVByUnitKindViewAndBasis) {
     }
 }
 
+// A typed total sets the figure behind it; the figures are the totals divided back by
+// hand: by the area (times twelve on the monthly basis) or by the number of units.
+TEST_F(UnitSaleTest, ATypedTotalSetsTheFigureBehindIt) {
+    struct TCase {
+        TSaleLineFigures Line;
+        double Typed = 0;
+        double Rate = 0;
+        double PerUnit = 0;
+        double Shown = 0;
+    };
+    const TCase cases[] = {
+        // A letting of 100 at 120 a year, or 10 a month.
+        {.Line = {.Capitalised = true, .SquareArea = 100, .Rate = 1, .ValuePerUnit = 7}, .Typed = 12000,
+         .Rate = 120, .PerUnit = 7, .Shown = 12000},
+        {.Line = {.Capitalised = true, .Basis = dtMonthlyInAdvance, .SquareArea = 100}, .Typed = 12000,
+         .Rate = 10, .PerUnit = 1, .Shown = 12000},
+        // The per-unit view does not apply to a letting.
+        {.Line = {.Capitalised = true, .PerUnitView = true, .SquareArea = 50, .UnitCount = 4}, .Typed = 5000,
+         .Rate = 100, .PerUnit = 1, .Shown = 5000},
+        // A sale by area.
+        {.Line = {.SquareArea = 500, .Rate = 2}, .Typed = 150000, .Rate = 300, .PerUnit = 1, .Shown = 150000},
+        // Per-unit view: 12 units at 200,000; the rate stays.
+        {.Line = {.PerUnitView = true, .SquareArea = 500, .Rate = 2, .UnitCount = 12}, .Typed = 2400000, .Rate = 2,
+         .PerUnit = 200000, .Shown = 2400000},
+        // No units: the value per unit takes the whole total, which the line then lacks.
+        {.Line = {.PerUnitView = true, .UnitCount = 0}, .Typed = 5000, .Rate = 0, .PerUnit = 5000, .Shown = 0},
+        // No area (or a negative one) to spread it over: the rate holds the total.
+        {.Line = {.Capitalised = true, .Basis = dtMonthlyInAdvance}, .Typed = 7000, .Rate = 7000, .PerUnit = 1,
+         .Shown = 7000},
+        {.Line = {.SquareArea = -5, .Rate = 3}, .Typed = 7000, .Rate = 7000, .PerUnit = 1, .Shown = 7000},
+    };
+    for (const auto& c : cases) {
+        TSaleLineFigures line = c.Line;
+        const double shown = line.SetTotal(c.Typed);
+        EXPECT_DOUBLE_EQ(line.Rate, c.Rate) << c.Typed;
+        EXPECT_DOUBLE_EQ(line.ValuePerUnit, c.PerUnit) << c.Typed;
+        EXPECT_DOUBLE_EQ(shown, c.Shown) << c.Typed;
+        // Only the entered figure moves.
+        EXPECT_EQ(line.SquareArea, c.Line.SquareArea);
+        EXPECT_EQ(line.UnitCount, c.Line.UnitCount);
+    }
+}
+
+// A stored line's figures are the ones its total is made of.
+TEST_F(UnitSaleTest, FiguresAreTheLinesOwn) {
+    TQuenUnitSale sale;
+    sale.SetParentUnitCapitalised(true);
+    sale.SetAdvancedView(true);
+    sale.SetValuationBasis(dtMonthlyInAdvance);
+    sale.SetSquareArea(120);
+    sale.SetRate(15);
+    sale.SetUnitCount(3);
+    sale.SetValuePerUnit(4000);
+    const TSaleLineFigures f = sale.Figures();
+    EXPECT_TRUE(f.Capitalised);
+    EXPECT_TRUE(f.PerUnitView);
+    EXPECT_EQ(f.Basis, dtMonthlyInAdvance);
+    EXPECT_EQ(f.SquareArea, 120);
+    EXPECT_EQ(f.Rate, 15);
+    EXPECT_EQ(f.UnitCount, 3);
+    EXPECT_EQ(f.ValuePerUnit, 4000);
+}
+
 TEST_F(UnitSaleTest, CreateDefaults) {
     TQuenUnitSale sale;
     EXPECT_EQ(sale.Description(), "");
