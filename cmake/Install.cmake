@@ -80,6 +80,12 @@ add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/dist/changelog.gz
 add_custom_target(quentiva_changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/dist/changelog.gz)
 install(FILES ${PROJECT_BINARY_DIR}/dist/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
+# Sanitizer and fuzzing builds are never installed: they skip drawing the icons,
+# writing the man pages and the guide.
+if(QUENTIVA_SANITIZE OR QUENTIVA_BUILD_FUZZ)
+  return()
+endif()
+
 # --- icons: the SVG, and PNGs drawn from it at build time; the file types use them too ---
 set(_svg ${PROJECT_SOURCE_DIR}/src/gui/shell/quentiva.svg)
 set(_iconNames apps/quentiva mimetypes/application-x-quentiva-scheme mimetypes/application-x-quentiva-template)
