@@ -19,6 +19,7 @@
 
 #include "components/ManualPayments.h"
 #include "gui/widgets/EditorSupport.h"
+#include "gui/widgets/GuiPrompts.h"
 #include "foundation/NumberFormat.h"
 #include "gui/widgets/ZEBrzEdit.h"
 
@@ -50,8 +51,9 @@ QString PaymentsCaption(const QString& monthPercentage) {
     return QStringLiteral("Payments x %1 (Click for details)").arg(AllocationLines(monthPercentage).size());
 }
 
-TManualPaymentsDialog::TManualPaymentsDialog(const QString& monthPercentage, int lastSchemeMonth, QWidget* parent)
-    : QDialog(parent), fLastSchemeMonth(lastSchemeMonth), fAccepted(monthPercentage) {
+TManualPaymentsDialog::TManualPaymentsDialog(const QString& monthPercentage, int lastSchemeMonth, QWidget* parent,
+                                             IQuenGuiPrompts* prompts)
+    : QDialog(parent), fLastSchemeMonth(lastSchemeMonth), fPrompts(prompts), fAccepted(monthPercentage) {
     setObjectName("fmManualPayments");
     setWindowTitle(QStringLiteral("Manually allocated payments"));
     auto* outer = new QHBoxLayout(this);
@@ -138,6 +140,7 @@ TManualPaymentsDialog::TManualPaymentsDialog(const QString& monthPercentage, int
         if (!fFilling) Refresh();
     });
     Fill(monthPercentage);
+    fOpened = ReadGrid().MonthPercentage;
     resize(780, 480);
 }
 
@@ -204,6 +207,8 @@ void TManualPaymentsDialog::Refresh() {
     lbProblem->setVisible(reading.Problem.has_value());
     if (reading.Problem) lbProblem->setText(ToQ(*reading.Problem));
     lbTotal->setText(ToQ(FormatFloat("0.00", static_cast<double>(reading.Total) / 10000.0)) + "%");
+    // Anything but the whole cost leaves part of it unpaid, or pays it more than once.
+    lbTotal->setStyleSheet(reading.Total == PaymentWhole ? "font-weight: bold;" : "font-weight: bold; color: #c00000;");
     lbWarning->setVisible(reading.LastMonth > fLastSchemeMonth);
 
     QChart* chart = chPayments->chart();
@@ -281,6 +286,16 @@ void TManualPaymentsDialog::accept() {
         // The allocation stays as stored until every filled row reads.
         Refresh();
         return;
+    }
+    // An allocation the dialog was opened with is stored again without a question.
+    if (reading.Total != PaymentWhole && reading.MonthPercentage != fOpened && fPrompts != nullptr) {
+        const double total = static_cast<double>(reading.Total) / 10000.0;
+        const std::string rest = FormatFloat("0.00", std::fabs(100 - total)) + "%";
+        const std::string question =
+            "The payments add up to " + FormatFloat("0.00", total) + "%, not 100%: " + rest +
+            (total < 100 ? " of the cost would never be paid" : " more than the cost would be paid") +
+            ". Store them as they are?";
+        if (!fPrompts->ConfirmOkCancel(question)) return;
     }
     fAccepted = reading.MonthPercentage;
     QDialog::accept();

@@ -2,7 +2,8 @@
 // The manual payments pop-up of a cost line: a grid of months and percentages (600
 // rows, more when the allocation has more lines), the total, "Clear All", the
 // autofill of equal or S-curved payments and a bar chart. OK (or Enter) stores the
-// allocation when every filled row is valid; Escape closes it leaving it as it was.
+// allocation when every filled row is valid, asking first when a changed allocation
+// does not add up to 100%; Escape closes it leaving it as it was.
 #include <QDialog>
 #include <QString>
 #include <optional>
@@ -17,6 +18,7 @@ class QTableWidget;
 
 namespace quentiva::gui {
 
+class IQuenGuiPrompts;
 class TZEBrzEdit;
 
 // Lines month=fraction (6 decimals) from the grid, or the first row that is wrong.
@@ -35,8 +37,10 @@ public:
     static constexpr int MinimumRows = 600;
     static constexpr int HighestMonth = 3200;
 
-    // lastSchemeMonth: months beyond it are warned about and still stored.
-    TManualPaymentsDialog(const QString& monthPercentage, int lastSchemeMonth, QWidget* parent = nullptr);
+    // lastSchemeMonth: months beyond it are warned about and still stored. Without
+    // prompts an allocation not adding up to 100% is stored without a question.
+    TManualPaymentsDialog(const QString& monthPercentage, int lastSchemeMonth, QWidget* parent = nullptr,
+                          IQuenGuiPrompts* prompts = nullptr);
 
     // The allocation OK accepted.
     const QString& MonthPercentage() const { return fAccepted; }
@@ -67,7 +71,10 @@ private:
     void Refresh();
 
     int fLastSchemeMonth;
+    IQuenGuiPrompts* fPrompts;
     QString fAccepted;
+    // The allocation as the grid first read it.
+    QString fOpened;
     bool fFilling = false;
 };
 

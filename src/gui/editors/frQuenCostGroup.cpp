@@ -532,7 +532,7 @@ void TQuenCostGroupFrame::DeleteRow() {
 void TQuenCostGroupFrame::EditManualPayments() {
     TCostRow* row = fRows->Row(fShownRow);
     if (row == nullptr) return;
-    TManualPaymentsDialog dialog(row->MonthPercentage, fManager.Scheme().TotalNumberOfMonths(), this);
+    TManualPaymentsDialog dialog(row->MonthPercentage, fManager.Scheme().TotalNumberOfMonths(), this, &fPrompts);
     int result = QDialog::Rejected;
     if (fPaymentsScript) {
         dialog.show();

@@ -231,7 +231,9 @@ void TSummaryPanel::RefreshSummary(QWidget* formatRoot) {
         fSavedStatus->setPalette(palette);
     }
     if (fWarningsPanel != nullptr && fWarnings != nullptr) {
-        const auto& warnings = s.CashflowWarnings();
+        std::vector<std::string> warnings = s.CashflowWarnings();
+        // Inputs that calculate but are rarely meant are shown with the calculation's own.
+        for (auto& w : s.CheckPlausibility()) warnings.push_back(std::move(w));
         fWarningsPanel->setVisible(!warnings.empty());
         QStringList lines;
         for (const auto& w : warnings) lines << QString::fromStdString(w);
