@@ -153,7 +153,8 @@ void TdmdQuenReporter::DefineSchemeFields() {
     Define(t, "SaleStartDate", FT::ftDate, 0, "SaleStartDate", MonthYearFormat);
     Define(t, "Metric", FT::ftBoolean, 0, "Metric");
     Define(t, "TotalFinanceCosts", FT::ftCurrency, 0, "TotalFinanceCosts", CostFormat);
-    Define(t, "NPVValue", FT::ftCurrency, 0, "NPVValue", CostFormat);
+    // A value, not a cost: a negative one keeps its sign, in brackets.
+    Define(t, "NPVValue", FT::ftCurrency, 0, "NPVValue", MoneyFormat);
     Define(t, "GDVPerSquareUnit", FT::ftFloat, 0, "GDVPerSquareUnit", "###,###.00;(###,###.00);n/a");
     Define(t, "GDVSqUnitPrefix", FT::ftString, 20, "GDVSqUnitPrefix");
     Define(t, "ProfitGDV", FT::ftFloat, 0, "ProfitGDV", PercentFormat);
