@@ -18,6 +18,7 @@
 #include "GuiTestMain.h"
 #include "ShellFixture.h"
 #include "app/SettingsFile.h"
+#include "app/SettingsNames.h"
 #include "gui/reports/CashflowGridModel.h"
 #include "reports/ReportCatalogue.h"
 #include "reports/dmQuenHTMLReporter.h"
@@ -219,6 +220,46 @@ private Q_SLOTS:
         QVERIFY(shown.contains("<i>not italic</i>"));
         viewer.SelectReport(TdmdHTMLReporter::riSummary);
         QVERIFY(!viewer.TitlePagePanelVisible());
+    }
+
+    // Saved title-page settings come back in the next panel as typed, lines ending CR LF
+    // in the files; an edited line ending typed as LF is saved as CR LF too.
+    void titlePageSettingsSavedComeBackInTheNextPanel() {
+        TShell shell;
+        shell.Load(Examples + "/TestData.qvd");
+        TTitlePageTexts texts;
+        texts.UserDetails = "Ann Other\r\n1 High St \xC3\xA9";
+        texts.Disclaimer = "Not advice.\nCheck the figures.";
+        texts.LogoPath = "/no/such/logo.png";
+        const std::string folder = shell.Manager->SettingsDirectory();
+        // The settings are the whole program's: the other tests get the defaults back.
+        struct TRestore {
+            TQuenManager& Manager;
+            std::string Folder;
+            ~TRestore() {
+                QFile::remove(QString::fromStdString(Folder + "UserDetails.txt"));
+                QFile::remove(QString::fromStdString(Folder + "Disclaimer.txt"));
+                TSettingsFile settings(Manager.SettingsFolder() + std::string(ini::MainFile));
+                settings.WriteString(ini::ReportsSection, ini::LogoPathKey, "");
+                settings.UpdateFile();
+            }
+        } restore{*shell.Manager, folder};
+        {
+            THTMLViewerFrame viewer(*shell.Manager, shell.Prompts, nullptr, TRecorder().Environment());
+            viewer.SetTitlePageTexts(texts);
+            viewer.SaveTitlePageSettings();
+        }
+        for (const auto& [file, text] : {std::pair{"UserDetails.txt", std::string("Ann Other\r\n1 High St \xC3\xA9")},
+                                         std::pair{"Disclaimer.txt", std::string("Not advice.\r\nCheck the figures.")}}) {
+            QFile saved(QString::fromStdString(folder + file));
+            QVERIFY2(saved.open(QIODevice::ReadOnly), file);
+            QCOMPARE(saved.readAll().toStdString(), text);
+        }
+        THTMLViewerFrame again(*shell.Manager, shell.Prompts, nullptr, TRecorder().Environment());
+        const TTitlePageTexts loaded = again.TitlePageTexts();
+        QCOMPARE(loaded.UserDetails, texts.UserDetails);
+        QCOMPARE(loaded.Disclaimer, std::string("Not advice.\r\nCheck the figures."));
+        QCOMPARE(loaded.LogoPath, texts.LogoPath);
     }
 
     void landscapePdfAndWordExports() {

@@ -5,7 +5,9 @@
 // exports (PDF, Word, spreadsheets) into the application's temporary folder.
 //
 // Every report is laid out by the document assembler from the HTML reports; this panel
-// never builds HTML itself, so the texts typed into it appear literally.
+// never builds HTML itself, so the texts typed into it appear literally. The title
+// page's settings are a panel of their own (TitlePagePanel.h); the printing, export
+// and e-mail commands are in ViewerPrinting.cpp.
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
@@ -52,6 +54,7 @@ class IQuenGuiPrompts;
 class TCashflowGridModel;
 class TExplainDialog;
 class TSensitivityViewerForm;
+class TTitlePagePanel;
 
 // What the panel reaches outside itself through; the tests replace each part.
 struct TReportsEnvironment {
@@ -167,6 +170,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The tree's root: every report.
+    static constexpr int ReportRoot = 0;
+    // The report shown, for the commands on it; none when the root is shown.
+    std::vector<int> ShownReports() const;
     // The explanation of a figure, shown at a month when given; null when it fails.
     TExplainDialog* OpenExplanation(const std::string& key, std::optional<int> month);
     void BuildControls();
@@ -176,7 +183,6 @@ private:
     void RegenerateShown();
     void FillGrid();
     void ChooseFont(int which);
-    void SelectLogo();
     void Guard(const std::function<void()>& work);
     TReportOptions Options() const;
     // The request for the given reports, the reporter set to the scheme and options.
@@ -213,10 +219,7 @@ private:
     QTreeWidget* ctReports = nullptr;
     QTextBrowser* fViewer = nullptr;
     QStackedWidget* fArea = nullptr;
-    QWidget* pnTitlePage = nullptr;
-    QPlainTextEdit* memUserDetails = nullptr;
-    QPlainTextEdit* memDisclaimer = nullptr;
-    QLineEdit* edLogoPath = nullptr;
+    TTitlePagePanel* pnTitlePage = nullptr;
     QWidget* pnCashflowViewer = nullptr;
     QRadioButton* fFitPage = nullptr;
     QRadioButton* fScaleTo = nullptr;
