@@ -85,7 +85,6 @@ struct TAppraisalNotes {
 
 TAppraisalNotes NotesOf(const TLoadedScheme& loaded) {
     TAppraisalNotes notes{FindIRR(loaded.Scheme->Cashflow()), WarningsOf(loaded)};
-    for (auto& w : loaded.Scheme->CheckPlausibility()) notes.Warnings.push_back(std::move(w));
     if (!notes.IRR.Reason.empty()) notes.Warnings.push_back(notes.IRR.Reason);
     return notes;
 }

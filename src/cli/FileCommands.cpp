@@ -20,9 +20,7 @@ int RunCheck(const TArguments& args, std::ostream& out) {
 
     std::ostringstream text;
     text << Quote(loaded.Name) << " loaded: " << loaded.Scheme->DisplayName() << '\n';
-    auto warnings = WarningsOf(loaded);
-    // Inputs that calculate but are rarely meant are listed with them.
-    for (auto& w : loaded.Scheme->CheckPlausibility()) warnings.push_back(std::move(w));
+    const auto warnings = WarningsOf(loaded);
     text << "Warnings:" << (warnings.empty() ? " none\n" : "\n");
     for (const auto& w : warnings) text << "  " << w << '\n';
     text << "Costs whose basis was changed on loading:" << (loaded.CostsChangedOnLoading.empty() ? " none\n" : "\n");

@@ -102,6 +102,7 @@ std::vector<std::string> WarningsOf(const TLoadedScheme& loaded) {
     std::vector<std::string> warnings = loaded.Scheme->LoadMessages();
     const auto& calculation = loaded.Scheme->CashflowWarnings();
     warnings.insert(warnings.end(), calculation.begin(), calculation.end());
+    for (auto& w : loaded.Scheme->CheckPlausibility()) warnings.push_back(std::move(w));
     return warnings;
 }
 

@@ -31,7 +31,8 @@ struct TLoadedScheme {
 };
 
 // What a command lists under "Warnings:": what the load could not take from the file
-// (end markers it lacks, lines it skipped), then the calculation's warnings.
+// (end markers it lacks, lines it skipped), the calculation's warnings, then the
+// inputs that calculate but are rarely meant (CheckPlausibility).
 std::vector<std::string> WarningsOf(const TLoadedScheme& loaded);
 
 // The file's lines, after checking that it exists, is a readable regular file, is not

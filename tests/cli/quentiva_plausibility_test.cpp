@@ -1,5 +1,5 @@
-// Implausible inputs, end to end: `check` and `appraise` list each one's warning (text
-// and JSON), and an IRR that cannot be given reads "n/a" (null in JSON) with its
+// Implausible inputs, end to end: `check` and `appraise` list each one's warning (text,
+// JSON and batches), and an IRR that cannot be given reads "n/a" (null in JSON) with its
 // reason among the warnings. The example files give no warning and keep their IRR.
 #include <gtest/gtest.h>
 
@@ -101,6 +101,15 @@ TEST(QuentivaPlausibility, CheckAndAppraiseListEachImplausibleInput) {
         ASSERT_EQ(json.Code, 0) << c.Name << ": " << json.Err;
         const std::vector<std::string> warnings = Texts(ParseJson(json.Out)["warnings"]);
         EXPECT_NE(std::find(warnings.begin(), warnings.end(), c.Warning), warnings.end()) << c.Name;
+
+        // A batch gives each file its own warnings.
+        const TRun batch = RunTool({"appraise", file, WorkedExample, "--json"});
+        ASSERT_EQ(batch.Code, 0) << c.Name << ": " << batch.Err;
+        const TJson files = ParseJson(batch.Out)["files"];
+        ASSERT_EQ(files.A.size(), 2u) << c.Name;
+        const std::vector<std::string> changed = Texts(files[0]["warnings"]);
+        EXPECT_NE(std::find(changed.begin(), changed.end(), c.Warning), changed.end()) << c.Name;
+        EXPECT_TRUE(files[1]["warnings"].A.empty()) << c.Name;
     }
 }
 
