@@ -1,7 +1,6 @@
 #include "render/DocumentWriters.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QFile>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -13,7 +12,6 @@
 #include <QTextImageFormat>
 #include <QBuffer>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QTextFragment>
 #include <QTextTable>
 #include <algorithm>
@@ -26,7 +24,9 @@
 #include <set>
 #include <vector>
 
+#include "foundation/FileReplacement.h"
 #include "foundation/QuentivaError.h"
+#include "render/FileReplacementDevice.h"
 #include "render/ZipArchive.h"
 #include "reports/dmQuenHTMLReporter.h"
 
@@ -85,11 +85,6 @@ void DrawPage(QTextDocument& doc, QPainter& painter, const QSizeF& area, int ind
     painter.restore();
 }
 
-void CheckWritten(const std::string& fileName) {
-    QFile written(QString::fromStdString(fileName));
-    if (!written.exists() || written.size() == 0) throw EQuentivaError("Cannot write \"" + fileName + "\"");
-}
-
 // The horizontal cashflow's tables follow each other, a line break between two. The
 // report is cut into runs of this many tables, each its own document: small parts
 // bound the memory and let the reading thread keep ahead of the drawing.
@@ -125,7 +120,16 @@ std::vector<std::string> TableRuns(const std::string& html) {
 
 void WritePdf(QTextDocument& doc, const TPageSetup& page, const TPdfSettings& settings, const std::string& fileName,
               const TDocumentProgress& progress) {
-    QPdfWriter writer(QString::fromStdString(fileName));
+    TFileReplacement out(fileName);
+    WritePdf(doc, page, settings, out, progress);
+    out.Commit();
+}
+
+void WritePdf(QTextDocument& doc, const TPageSetup& page, const TPdfSettings& settings, TFileReplacement& out,
+              const TDocumentProgress& progress) {
+    const std::string& fileName = out.FileName();
+    TFileReplacementDevice device(out);
+    QPdfWriter writer(&device);
     SetUpPdfWriter(writer, page, settings);
     // The layout is made for a device of the writer's resolution already; the writer
     // itself would only make it lay the whole document out again, and so would setting
@@ -143,11 +147,19 @@ void WritePdf(QTextDocument& doc, const TPageSetup& page, const TPdfSettings& se
         if (progress) progress(i + 1, pages);
     }
     if (!painter.end()) throw EQuentivaError("Cannot write \"" + fileName + "\"");
-    CheckWritten(fileName);
+    device.CheckComplete();
 }
 
 void WriteReportsPdf(TdmdHTMLReporter& reporter, TChartImageSource& charts, const TDocumentRequest& request,
                      const TPdfSettings& settings, const std::string& fileName) {
+    TFileReplacement out(fileName);
+    WriteReportsPdf(reporter, charts, request, settings, out);
+    out.Commit();
+}
+
+void WriteReportsPdf(TdmdHTMLReporter& reporter, TChartImageSource& charts, const TDocumentRequest& request,
+                     const TPdfSettings& settings, TFileReplacement& out) {
+    const std::string& fileName = out.FileName();
     // The parts in document order: each report, the horizontal cashflow in runs of
     // tables (a run after the first goes on from where the one before ended).
     struct TPart {
@@ -223,7 +235,8 @@ void WriteReportsPdf(TdmdHTMLReporter& reporter, TChartImageSource& charts, cons
     };
     reading->start();
 
-    QPdfWriter writer(QString::fromStdString(fileName));
+    TFileReplacementDevice device(out);
+    QPdfWriter writer(&device);
     SetUpPdfWriter(writer, request.Page, settings);
     QPainter painter;
     try {
@@ -266,7 +279,7 @@ void WriteReportsPdf(TdmdHTMLReporter& reporter, TChartImageSource& charts, cons
     }
     finish();
     if (!painter.end()) throw EQuentivaError("Cannot write \"" + fileName + "\"");
-    CheckWritten(fileName);
+    device.CheckComplete();
 }
 
 namespace {
@@ -386,6 +399,13 @@ QByteArray FinishOdtContent(const QByteArray& content) {
 }
 
 void WriteOdt(QTextDocument& doc, const std::string& fileName) {
+    TFileReplacement out(fileName);
+    WriteOdt(doc, out);
+    out.Commit();
+}
+
+void WriteOdt(QTextDocument& doc, TFileReplacement& out) {
+    const std::string& fileName = out.FileName();
     const QSizeF page = doc.pageSize().isValid() && doc.pageSize().height() > 0 ? doc.pageSize() : TPageSetup().TextArea();
     const std::unique_ptr<QTextDocument> copy = PreparedForOdt(doc, page.height());
     QBuffer written;
@@ -403,9 +423,8 @@ void WriteOdt(QTextDocument& doc, const std::string& fileName) {
                                 "\n</manifest:manifest>");
     }
     if (!hasStyles) members.push_back({"styles.xml", OdtPageStyles(page.width() > page.height())});
-    QSaveFile file(QString::fromStdString(fileName));
-    if (!file.open(QIODevice::WriteOnly) || file.write(WriteZipArchive(members)) < 0 || !file.commit())
-        throw EQuentivaError("Cannot write \"" + fileName + "\"");
+    const QByteArray archive = WriteZipArchive(members);
+    out.Write(std::string_view(archive.constData(), static_cast<std::size_t>(archive.size())));
 }
 
 }  // namespace quentiva

@@ -7,6 +7,8 @@
 
 namespace quentiva {
 
+class TFileReplacement;
+
 struct TPdfSettings {
     static constexpr const char* Creator = "ZEB Corvane";
     static constexpr const char* Keywords = "Valuation";
@@ -18,10 +20,16 @@ struct TPdfSettings {
 // The document's metadata as XMP: title, author, keywords and the creating tool.
 QByteArray PdfMetadata(const TPdfSettings& settings);
 
+// Each writer comes in two forms: one replaces the named file (TFileReplacement: the
+// old file stays as it was on any failure), the other writes into a replacement that
+// the caller commits, so that several outputs can be replaced together. Every write
+// and the final flush are checked; a failure raises EQuentivaError with the reason.
+
 // Writes the document to the file as a PDF of its pages (the page set-up it was
-// assembled with), reporting each page drawn. Raises EQuentivaError when the file
-// cannot be written.
+// assembled with), reporting each page drawn.
 void WritePdf(QTextDocument& doc, const TPageSetup& page, const TPdfSettings& settings, const std::string& fileName,
+              const TDocumentProgress& progress = {});
+void WritePdf(QTextDocument& doc, const TPageSetup& page, const TPdfSettings& settings, TFileReplacement& out,
               const TDocumentProgress& progress = {});
 
 // Writes the chosen reports of the reporter's scheme as a PDF made in parts: each
@@ -32,10 +40,13 @@ void WritePdf(QTextDocument& doc, const TPageSetup& page, const TPdfSettings& se
 // that follows one ending in a paragraph. Progress counts the parts drawn.
 void WriteReportsPdf(TdmdHTMLReporter& reporter, TChartImageSource& charts, const TDocumentRequest& request,
                      const TPdfSettings& settings, const std::string& fileName);
+void WriteReportsPdf(TdmdHTMLReporter& reporter, TChartImageSource& charts, const TDocumentRequest& request,
+                     const TPdfSettings& settings, TFileReplacement& out);
 
 // Writes the document as OpenDocument text on the page it was laid out for, its rules
-// drawn as paragraph borders. Raises EQuentivaError on failure.
+// drawn as paragraph borders.
 void WriteOdt(QTextDocument& doc, const std::string& fileName);
+void WriteOdt(QTextDocument& doc, TFileReplacement& out);
 
 // The content of Qt's OpenDocument text mended: lines marked as rules become paragraphs
 // with a bottom border, and column widths in percent become relative widths.

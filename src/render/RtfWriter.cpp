@@ -12,11 +12,10 @@
 #include <QVariant>
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <map>
 #include <vector>
 
-#include "foundation/QuentivaError.h"
+#include "foundation/FileReplacement.h"
 
 namespace quentiva {
 
@@ -377,12 +376,12 @@ std::string DocumentToRtf(QTextDocument& doc, const TPageSetup& page) {
     return TRtfBuilder(doc, page).Build();
 }
 
+void WriteRtf(QTextDocument& doc, const TPageSetup& page, TFileReplacement& out) { out.Write(DocumentToRtf(doc, page)); }
+
 void WriteRtf(QTextDocument& doc, const TPageSetup& page, const std::string& fileName) {
-    const std::string text = DocumentToRtf(doc, page);
-    std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.flush();
-    if (!out) throw EQuentivaError("Cannot write \"" + fileName + "\"");
+    TFileReplacement out(fileName);
+    WriteRtf(doc, page, out);
+    out.Commit();
 }
 
 }  // namespace quentiva

@@ -14,6 +14,8 @@ QT_END_NAMESPACE
 
 namespace quentiva {
 
+class TFileReplacement;
+
 // Text as RTF: "\", "{" and "}" escaped, tabs, line breaks and non-breaking spaces as
 // their control words, every character beyond ASCII as "\uN?" (N the signed 16-bit
 // value of each UTF-16 unit, so characters above U+FFFF become a surrogate pair).
@@ -22,7 +24,9 @@ std::string RtfEscape(const QString& text);
 // The document as RTF on the page set-up's paper and margins.
 std::string DocumentToRtf(QTextDocument& doc, const TPageSetup& page);
 
-// Writes DocumentToRtf to the file; raises EQuentivaError when it cannot.
+// Writes DocumentToRtf to the file, or into a replacement the caller commits; raises
+// EQuentivaError with the reason when it cannot, leaving the old file as it was.
 void WriteRtf(QTextDocument& doc, const TPageSetup& page, const std::string& fileName);
+void WriteRtf(QTextDocument& doc, const TPageSetup& page, TFileReplacement& out);
 
 }  // namespace quentiva

@@ -3,18 +3,12 @@
 #include "foundation/FileReplacement.h"
 
 #include <gtest/gtest.h>
-#include <fcntl.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
-#include <sys/un.h>
 #include <unistd.h>
 
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -22,13 +16,20 @@
 #include <set>
 #include <string>
 
+#include "support/SpecialFiles.h"
 #include "support/TempFolder.h"
 
 namespace quentiva {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::FileMode;
+using testing::FolderEntries;
+using testing::MakeDeviceNode;
+using testing::MakeFifo;
+using testing::MakeSocketFile;
 using testing::ReadWholeFile;
+using testing::SetDaysOld;
 using testing::TTempFolder;
 using testing::WriteWholeFile;
 
@@ -44,40 +45,11 @@ std::string ErrorOfReplacing(const std::string& fileName, const std::string& byt
     return "<written>";
 }
 
-std::set<std::string> FilesIn(const std::string& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
-    return names;
-}
-
-unsigned ModeOf(const std::string& file) {
-    struct stat s {};
-    if (::stat(file.c_str(), &s) != 0) return 0;
-    return s.st_mode & 07777;
-}
-
 unsigned NewFileMode() {
     const mode_t mask = ::umask(0);
     ::umask(mask);
     return 0666 & ~mask;
 }
-
-// A Unix socket bound at the path while the object lives.
-class TSocketAt {
-public:
-    explicit TSocketAt(const std::string& path) : fFd(::socket(AF_UNIX, SOCK_STREAM, 0)) {
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
-        fBound = ::bind(fFd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
-    }
-    ~TSocketAt() { ::close(fFd); }
-    bool Bound() const { return fBound; }
-
-private:
-    int fFd;
-    bool fBound = false;
-};
 
 TEST(FileReplacement, ReplacesPlainFilesAndLinkTargetsKeepingTheirMode) {
     const TTempFolder folder;
@@ -116,12 +88,12 @@ TEST(FileReplacement, ReplacesPlainFilesAndLinkTargetsKeepingTheirMode) {
         EXPECT_EQ(ErrorOfReplacing(path, New), "<written>");
         const std::string replaced = c.Replaced.empty() ? path : c.Replaced;
         EXPECT_EQ(ReadWholeFile(replaced), New);
-        EXPECT_EQ(ModeOf(replaced), c.Mode);
+        EXPECT_EQ(FileMode(replaced), c.Mode);
         EXPECT_EQ(fs::is_symlink(path), wasLink);
         // Nothing but the file (or the link and its target) is left.
-        EXPECT_EQ(FilesIn(folder.File("sub")), std::set<std::string>{c.Name});
+        EXPECT_EQ(FolderEntries(folder.File("sub")), std::set<std::string>{c.Name});
         if (!c.Replaced.empty()) {
-            EXPECT_EQ(FilesIn(folder.File("other")), std::set<std::string>{"target"});
+            EXPECT_EQ(FolderEntries(folder.File("other")), std::set<std::string>{"target"});
         }
         fs::remove_all(folder.File("sub"));
         fs::remove_all(folder.File("other"));
@@ -141,14 +113,12 @@ TEST(FileReplacement, RefusesBeforeWritingAnythingButAPlainFileItMayReplace) {
          .Reason = "it is read-only"},
         {.Name = "folder", .Make = [](const std::string& p) { return fs::create_directory(p); },
          .Reason = "it is not a plain file"},
-        {.Name = "fifo", .Make = [](const std::string& p) { return ::mkfifo(p.c_str(), 0644) == 0; },
-         .Reason = "it is not a plain file"},
-        // A device like /dev/null (only root may make one).
-        {.Name = "device", .Make = [](const std::string& p) { return ::mknod(p.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; },
-         .Reason = "it is not a plain file"},
+        {.Name = "fifo", .Make = MakeFifo, .Reason = "it is not a plain file"},
+        {.Name = "device", .Make = MakeDeviceNode, .Reason = "it is not a plain file"},
+        {.Name = "socket", .Make = MakeSocketFile, .Reason = "it is not a plain file"},
         {.Name = "link-to-fifo",
          .Make = [&](const std::string& p) {
-             return ::mkfifo(folder.File("a-fifo").c_str(), 0644) == 0 && (fs::create_symlink("a-fifo", p), true);
+             return MakeFifo(folder.File("a-fifo")) && (fs::create_symlink("a-fifo", p), true);
          },
          .Reason = "it is not a plain file"},
         {.Name = "dangling", .Make = [](const std::string& p) { return fs::create_symlink("gone", p), true; },
@@ -170,7 +140,7 @@ TEST(FileReplacement, RefusesBeforeWritingAnythingButAPlainFileItMayReplace) {
             std::printf("(%s cannot be made here: not checked)\n", c.Name);
             continue;
         }
-        const std::set<std::string> before = FilesIn(folder.Path());
+        const std::set<std::string> before = FolderEntries(folder.Path());
         const auto kind = fs::symlink_status(path).type();
         const std::string content = kind == fs::file_type::regular ? ReadWholeFile(path) : std::string();
         try {
@@ -188,14 +158,8 @@ TEST(FileReplacement, RefusesBeforeWritingAnythingButAPlainFileItMayReplace) {
         if (kind == fs::file_type::regular) {
             EXPECT_EQ(ReadWholeFile(path), content);
         }
-        EXPECT_EQ(FilesIn(folder.Path()), before);
+        EXPECT_EQ(FolderEntries(folder.Path()), before);
     }
-    // A socket where the file would go.
-    const std::string socket = folder.File("socket");
-    const TSocketAt bound(socket);
-    ASSERT_TRUE(bound.Bound());
-    EXPECT_EQ(ErrorOfReplacing(socket, New), "Cannot save file \"" + socket + "\": it is not a plain file");
-    EXPECT_EQ(fs::symlink_status(socket).type(), fs::file_type::socket);
 }
 
 TEST(FileReplacement, TemporaryIsAFreshFileBesideTheTargetAndPlantedLinksAreNotFollowed) {
@@ -208,9 +172,7 @@ TEST(FileReplacement, TemporaryIsAFreshFileBesideTheTargetAndPlantedLinksAreNotF
     WriteWholeFile(victim, "victim");
     fs::create_symlink(victim, folder.File(".report.pdf.AAAAAA"));
     fs::create_symlink(folder.File("elsewhere/new"), folder.File(".report.pdf.BBBBBB"));
-    const timespec threeDaysAgo[2] = {{::time(nullptr) - 3 * 24 * 3600, 0}, {::time(nullptr) - 3 * 24 * 3600, 0}};
-    for (const char* link : {".report.pdf.AAAAAA", ".report.pdf.BBBBBB"})
-        ASSERT_EQ(::utimensat(AT_FDCWD, folder.File(link).c_str(), threeDaysAgo, AT_SYMLINK_NOFOLLOW), 0);
+    for (const char* link : {".report.pdf.AAAAAA", ".report.pdf.BBBBBB"}) ASSERT_TRUE(SetDaysOld(folder.File(link), 3));
 
     TFileReplacement replacement(file);
     const std::string temporary = replacement.TemporaryPath();
@@ -219,7 +181,7 @@ TEST(FileReplacement, TemporaryIsAFreshFileBesideTheTargetAndPlantedLinksAreNotF
     ASSERT_EQ(name.size(), std::string(".report.pdf.XXXXXX").size());
     EXPECT_EQ(name.substr(0, 12), ".report.pdf.");
     EXPECT_EQ(fs::symlink_status(temporary).type(), fs::file_type::regular);  // made, not just named
-    EXPECT_EQ(ModeOf(temporary), 0600u);                                      // private while written
+    EXPECT_EQ(FileMode(temporary), 0600u);                                      // private while written
     EXPECT_EQ(ReadWholeFile(temporary), "");
 
     // A writer that opens the temporary by name, as the document libraries do.
@@ -231,7 +193,7 @@ TEST(FileReplacement, TemporaryIsAFreshFileBesideTheTargetAndPlantedLinksAreNotF
     EXPECT_EQ(ReadWholeFile(file), New);
     EXPECT_EQ(ReadWholeFile(victim), "victim");
     EXPECT_FALSE(fs::exists(folder.File("elsewhere/new")));
-    EXPECT_EQ(FilesIn(folder.Path()),
+    EXPECT_EQ(FolderEntries(folder.Path()),
               (std::set<std::string>{"report.pdf", "elsewhere", ".report.pdf.AAAAAA", ".report.pdf.BBBBBB"}));
 }
 
@@ -275,7 +237,7 @@ TEST(FileReplacement, WithoutCommitTheOldFileStaysAndNoTemporaryIsLeft) {
         WriteWholeFile(file, Old);
         c.Act(file);
         EXPECT_EQ(ReadWholeFile(file), Old);
-        EXPECT_EQ(FilesIn(folder.Path()), std::set<std::string>{"out.rtf"});
+        EXPECT_EQ(FolderEntries(folder.Path()), std::set<std::string>{"out.rtf"});
     }
     // A moved replacement commits as the original would have.
     TFileReplacement first(file);
@@ -283,7 +245,7 @@ TEST(FileReplacement, WithoutCommitTheOldFileStaysAndNoTemporaryIsLeft) {
     TFileReplacement second(std::move(first));
     second.Commit();
     EXPECT_EQ(ReadWholeFile(file), New);
-    EXPECT_EQ(FilesIn(folder.Path()), std::set<std::string>{"out.rtf"});
+    EXPECT_EQ(FolderEntries(folder.Path()), std::set<std::string>{"out.rtf"});
 }
 
 // Run in a child process under a file-size limit of 4 KB: the write past it fails with
@@ -294,7 +256,7 @@ TEST(FileReplacement, WithoutCommitTheOldFileStaysAndNoTemporaryIsLeft) {
     ::setrlimit(RLIMIT_FSIZE, &limit);
     const std::string error = ErrorOfReplacing(file, std::string(100000, 'x'));
     const bool ok = error == "Cannot save file \"" + file + "\": File too large" && ReadWholeFile(file) == Old &&
-                    FilesIn(folder) == std::set<std::string>{"kept.odt"};
+                    FolderEntries(folder) == std::set<std::string>{"kept.odt"};
     std::_Exit(ok ? 0 : 1);
 }
 
