@@ -9,6 +9,9 @@
 #include "app/ReportSettingsReader.h"
 
 #ifdef QUENTIVA_RENDER
+#include <QBuffer>
+
+#include "foundation/FileReplacement.h"
 #include "render/ChartImageSource.h"
 #include "render/DocumentWriters.h"
 #include "render/QtRuntime.h"
@@ -71,18 +74,21 @@ std::vector<std::pair<int, std::string>> TDocumentRenderer::DrawnCharts() const 
     return drawn;
 }
 
-void TDocumentRenderer::WriteChart(int chart, const std::string& fileName) {
+void TDocumentRenderer::WriteChart(int chart, TFileReplacement& out) {
     const auto found = fImpl->Source.Images().find(chart);
-    if (found != fImpl->Source.Images().end()) {
-        SaveImageFile(found->second.Image, fileName);
-        return;
-    }
     const TChartImageSize size = ReportChartImageSize(static_cast<TChartKind>(chart));
-    SaveImageFile(fImpl->Source.Image(chart, size.Width, size.Height).Image, fileName);
+    const QImage& image = found != fImpl->Source.Images().end()
+                              ? found->second.Image
+                              : fImpl->Source.Image(chart, size.Width, size.Height).Image;
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG")) throw EQuentivaError("Cannot draw the picture \"" + out.FileName() + "\"");
+    out.Write(std::string_view(png.constData(), static_cast<std::size_t>(png.size())));
 }
 
 void TDocumentRenderer::WriteDocuments(TdmdHTMLReporter& reporter, const TDocumentJob& job) {
-    if (job.PdfFile.empty() && job.RtfFile.empty() && job.OdtFile.empty()) return;
+    if (job.Pdf == nullptr && job.Rtf == nullptr && job.Odt == nullptr) return;
     std::vector<std::string> warnings;
     TDocumentRequest request;
     request.Reports = job.Reports;
@@ -91,15 +97,15 @@ void TDocumentRenderer::WriteDocuments(TdmdHTMLReporter& reporter, const TDocume
     request.Warning = [&warnings](const std::string& text) { warnings.push_back(text); };
     // The PDF is laid out and drawn a part at a time; the word processors' files need
     // the whole document.
-    if (!job.PdfFile.empty()) {
+    if (job.Pdf != nullptr) {
         request.Progress = TerminalProgress("part");
-        WriteReportsPdf(reporter, fImpl->Source, request, TPdfSettings{job.Author, job.Title}, job.PdfFile);
+        WriteReportsPdf(reporter, fImpl->Source, request, TPdfSettings{job.Author, job.Title}, *job.Pdf);
     }
-    if (!job.RtfFile.empty() || !job.OdtFile.empty()) {
+    if (job.Rtf != nullptr || job.Odt != nullptr) {
         request.Progress = TerminalProgress("report");
         auto doc = AssembleReportDocument(reporter, fImpl->Source, request);
-        if (!job.RtfFile.empty()) WriteRtf(*doc, request.Page, job.RtfFile);
-        if (!job.OdtFile.empty()) WriteOdt(*doc, job.OdtFile);
+        if (job.Rtf != nullptr) WriteRtf(*doc, request.Page, *job.Rtf);
+        if (job.Odt != nullptr) WriteOdt(*doc, *job.Odt);
     }
     // A picture that cannot be shown leaves its place empty; the document is still made.
     std::vector<std::string> seen;
@@ -122,7 +128,7 @@ TDocumentRenderer::TDocumentRenderer(const TQuenScheme&, bool, const std::string
 TDocumentRenderer::~TDocumentRenderer() = default;
 IChartImageSource& TDocumentRenderer::Charts() { throw UsageError("charts need the build with Qt"); }
 std::vector<std::pair<int, std::string>> TDocumentRenderer::DrawnCharts() const { return {}; }
-void TDocumentRenderer::WriteChart(int, const std::string&) { throw UsageError("charts need the build with Qt"); }
+void TDocumentRenderer::WriteChart(int, TFileReplacement&) { throw UsageError("charts need the build with Qt"); }
 void TDocumentRenderer::WriteDocuments(TdmdHTMLReporter&, const TDocumentJob&) {
     throw UsageError("documents need the build with Qt");
 }

@@ -9,6 +9,7 @@
 #include "reports/ReportOptions.h"
 
 namespace quentiva {
+class TFileReplacement;
 class TQuenScheme;
 class TdmdHTMLReporter;
 }  // namespace quentiva
@@ -22,17 +23,17 @@ bool DocumentOutputsAvailable();
 // (empty when missing or unreadable).
 std::string ReadDocumentAuthor();
 
-// What the document outputs draw and write; file names are the temporaries that the
-// command renames once everything is written.
+// What the document outputs draw and write; the files are replacements that the
+// command commits once everything is written (none: that document is not made).
 struct TDocumentJob {
     std::vector<int> Reports;
     TTitlePageTexts TitlePage;
     bool Landscape = false;
     std::string Author;
     std::string Title;
-    std::string PdfFile;
-    std::string RtfFile;
-    std::string OdtFile;
+    TFileReplacement* Pdf = nullptr;
+    TFileReplacement* Rtf = nullptr;
+    TFileReplacement* Odt = nullptr;
 };
 
 // Qt started on the offscreen platform and the charts of one scheme, drawn once each.
@@ -52,8 +53,8 @@ public:
     // The charts drawn so far (numbers 1 to 5) with the file names the pages use.
     std::vector<std::pair<int, std::string>> DrawnCharts() const;
     // Writes the chart (drawn at its report size when not drawn yet) as a PNG file.
-    void WriteChart(int chart, const std::string& fileName);
-    // The printable document of the reporter's scheme to each file the job names;
+    void WriteChart(int chart, TFileReplacement& out);
+    // The printable document of the reporter's scheme into each file the job names;
     // progress goes to stderr when it is a terminal.
     void WriteDocuments(TdmdHTMLReporter& reporter, const TDocumentJob& job);
 

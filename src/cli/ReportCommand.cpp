@@ -1,16 +1,14 @@
-// quentiva report: a scheme's reports as one HTML document and its cashflow as
-// spreadsheets. Every output is written to a temporary file in its own folder and
-// renamed only once all of them are complete, so a failure leaves older files as
-// they were and no half-written file behind.
+// quentiva report: a scheme's reports as one HTML document, its cashflow as
+// spreadsheets, and (with Qt) charts and printable documents. Every output is
+// replaced through a TFileReplacement committed only once all of them are complete,
+// so a failure leaves older files as they were and no half-written file behind.
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <random>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -24,6 +22,7 @@
 #include "app/ChartSettings.h"
 #include "app/ReportSettingsReader.h"
 #include "foundation/DateTimeUtils.h"
+#include "foundation/FileReplacement.h"
 #include "foundation/TextHelpers.h"
 #include "reports/ChartData.h"
 #include "reports/ReportCatalogue.h"
@@ -93,18 +92,11 @@ TDateTime ParseIsoDate(const std::string& text) {
     return date;
 }
 
-// One output file: checked before anything is calculated, written to a temporary file
-// beside it, renamed over it at the end.
+// One output file: checked before anything is calculated, then replaced through a
+// TFileReplacement that is committed once every output is complete.
 class TOutputFile {
 public:
     TOutputFile(std::string option, std::string path) : fOption(std::move(option)), fPath(std::move(path)) {}
-    TOutputFile(const TOutputFile&) = delete;
-    TOutputFile& operator=(const TOutputFile&) = delete;
-    TOutputFile(TOutputFile&& other) noexcept
-        : fOption(std::move(other.fOption)), fPath(std::move(other.fPath)), fTemporary(std::move(other.fTemporary)) {
-        other.fTemporary.clear();
-    }
-    ~TOutputFile() { Discard(); }
 
     const std::string& Path() const { return fPath; }
     const std::string& Option() const { return fOption; }
@@ -115,7 +107,8 @@ public:
         std::error_code ec;
         if (fs::is_directory(fPath, ec))
             throw InputError("cannot write " + Quote(fPath) + ": it is a folder");
-        const fs::path folder = Folder();
+        const fs::path parent = fs::path(fPath).parent_path();
+        const fs::path folder = parent.empty() ? fs::path(".") : parent;
         if (!fs::is_directory(folder, ec))
             throw InputError("cannot write " + Quote(fPath) + ": the folder " + Quote(folder.string()) +
                              " does not exist");
@@ -124,52 +117,22 @@ public:
                              " is not writable");
     }
 
-    // A fresh name in the output's folder for the content to be written to.
-    const std::string& Temporary() {
-        if (fTemporary.empty()) {
-            std::random_device random;
-            const std::string base = (Folder() / ("." + fs::path(fPath).filename().string())).string();
-            for (int attempt = 0; attempt < 100 && fTemporary.empty(); ++attempt) {
-                const std::string candidate = base + ".tmp" + std::to_string(random() % 1000000);
-                std::error_code ec;
-                if (!fs::exists(candidate, ec)) fTemporary = candidate;
-            }
-            if (fTemporary.empty()) throw InputError("cannot write " + Quote(fPath) + ": no temporary name is free");
+    // Begins the replacement: a path that may not be replaced (a device, a FIFO, a
+    // read-only file, a link that leads nowhere ...) is refused here, before any work.
+    void Open() {
+        try {
+            fReplacement.emplace(fPath);
+        } catch (const EFileReplacementError& e) {
+            throw InputError("cannot write " + Quote(fPath) + ": " + e.Reason());
         }
-        return fTemporary;
     }
 
-    void WriteText(const std::string& text) {
-        const std::string& temporary = Temporary();
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << text;
-        out.flush();
-        if (!out) throw InputError("cannot write " + Quote(fPath));
-    }
-
-    void Commit() {
-        std::error_code ec;
-        fs::rename(fTemporary, fPath, ec);
-        if (ec) throw InputError("cannot write " + Quote(fPath) + ": " + ec.message());
-        fTemporary.clear();
-    }
-
-    void Discard() {
-        if (fTemporary.empty()) return;
-        std::error_code ec;
-        fs::remove(fTemporary, ec);
-        fTemporary.clear();
-    }
+    TFileReplacement& Replacement() { return *fReplacement; }
 
 private:
-    fs::path Folder() const {
-        const fs::path parent = fs::path(fPath).parent_path();
-        return parent.empty() ? fs::path(".") : parent;
-    }
-
     std::string fOption;
     std::string fPath;
-    std::string fTemporary;
+    std::optional<TFileReplacement> fReplacement;  // removed unless committed
 };
 
 // Whether two paths name the same file, existing or not.
@@ -181,38 +144,41 @@ bool SameFile(const std::string& a, const std::string& b) {
     return ca == cb;
 }
 
-}  // namespace
+// What the command line asks for.
+struct TReportRequest {
+    explicit TReportRequest(const TArguments& args)
+        : Parsed("report", args,
+                 {{"--all", false},
+                  {"--html", true},
+                  {"--xlsx", true},
+                  {"--xlsx-horizontal", true},
+                  {"--date", true},
+                  {"--dcf", false},
+                  {"--no-dcf", false},
+                  {"--no-settings", false},
+                  {"--list", false},
+                  {"--pdf", true},
+                  {"--rtf", true},
+                  {"--odt", true},
+                  {"--png", true},
+                  {"--landscape", false}},
+                 1000) {}
 
-int RunReport(const TArguments& args, std::ostream& out) {
-    const TParsedArguments parsed("report", args,
-                                  {{"--all", false},
-                                   {"--html", true},
-                                   {"--xlsx", true},
-                                   {"--xlsx-horizontal", true},
-                                   {"--date", true},
-                                   {"--dcf", false},
-                                   {"--no-dcf", false},
-                                   {"--no-settings", false},
-                                   {"--list", false},
-                                   {"--pdf", true},
-                                   {"--rtf", true},
-                                   {"--odt", true},
-                                   {"--png", true},
-                                   {"--landscape", false}},
-                                  1000);
-    if (parsed.Has("--list")) {
-        out << ListText();
-        return ExitOk;
-    }
+    TParsedArguments Parsed;
+    std::optional<std::string> File;
+    std::vector<const TReportCatalogueEntry*> Named;  // reports named on the command line
+    TDateTime ReportDate = 0;
+};
 
+// The scheme file and the named reports, and the combinations that are refused.
+void ParseRequest(TReportRequest& request) {
+    const TParsedArguments& parsed = request.Parsed;
     // FILE is the first argument unless it names a report; "./summary" is a file.
     std::vector<std::string> positionals = parsed.Positionals();
-    std::optional<std::string> file;
     if (!positionals.empty() && FindReport(positionals.front()) == nullptr) {
-        file = positionals.front();
+        request.File = positionals.front();
         positionals.erase(positionals.begin());
     }
-    std::vector<const TReportCatalogueEntry*> named;
     for (const auto& text : positionals) {
         const TReportCatalogueEntry* report = FindReport(text);
         if (report == nullptr)
@@ -220,84 +186,114 @@ int RunReport(const TArguments& args, std::ostream& out) {
         if (NeedsCharts(*report) && !ChartsAvailable())
             throw UsageError("the " + std::string(report->Caption) +
                              " report is not available: this build cannot draw charts");
-        named.push_back(report);
+        request.Named.push_back(report);
     }
-    if (parsed.Has("--all") && !named.empty())
+    if (parsed.Has("--all") && !request.Named.empty())
         throw UsageError("--all cannot be combined with report names" + HelpHint("report"));
     if (parsed.Has("--dcf") && parsed.Has("--no-dcf"))
         throw UsageError("--dcf and --no-dcf cannot be combined" + HelpHint("report"));
-
     for (const char* option : QtOutputs)
         if (parsed.Value(option) && !DocumentOutputsAvailable())
             throw UsageError(std::string(option) + " needs the build with Qt: this build cannot draw charts or documents");
-    std::vector<TOutputFile> outputs;
-    // Chart pictures (output position, chart number).
-    std::vector<std::pair<std::size_t, int>> chartOutputs;
+    request.ReportDate = parsed.Value("--date") ? ParseIsoDate(*parsed.Value("--date")) : std::floor(Now());
+}
+
+// The output files and, among them, the chart pictures (output position, chart number).
+struct TOutputs {
+    std::vector<TOutputFile> Files;
+    std::vector<std::pair<std::size_t, int>> Charts;
+
+    // Checks the files from `from` on against the scheme file and each other, then
+    // begins their replacements.
+    void CheckFrom(std::size_t from, const std::optional<std::string>& schemeFile) {
+        for (std::size_t i = from; i < Files.size(); ++i) {
+            Files[i].Check();
+            if (schemeFile && SameFile(*schemeFile, Files[i].Path()))
+                throw InputError(Files[i].Option() + " " + Quote(Files[i].Path()) + " would overwrite the scheme file");
+            for (std::size_t j = 0; j < i; ++j)
+                if (SameFile(Files[i].Path(), Files[j].Path()))
+                    throw UsageError(Files[j].Option() + " and " + Files[i].Option() + " name the same file " +
+                                     Quote(Files[i].Path()));
+        }
+        for (std::size_t i = from; i < Files.size(); ++i) Files[i].Open();
+    }
+};
+
+// The outputs the options name, checked before anything is calculated.
+TOutputs CheckOutputs(const TReportRequest& request) {
+    const TParsedArguments& parsed = request.Parsed;
+    TOutputs outputs;
     for (const char* option : {"--html", "--xlsx", "--xlsx-horizontal", "--pdf", "--rtf", "--odt"})
-        if (const auto path = parsed.Value(option)) outputs.emplace_back(option, *path);
+        if (const auto path = parsed.Value(option)) outputs.Files.emplace_back(option, *path);
     if (const auto folder = parsed.Value("--png")) {
         if (folder->empty()) throw UsageError("--png needs a folder" + HelpHint("report"));
         for (int chart = 1; chart <= ChartCount; ++chart) {
-            chartOutputs.emplace_back(outputs.size(), chart);
-            outputs.emplace_back("--png", (fs::path(*folder) / ("Chart" + std::to_string(chart) + ".png")).string());
+            outputs.Charts.emplace_back(outputs.Files.size(), chart);
+            outputs.Files.emplace_back("--png", (fs::path(*folder) / ("Chart" + std::to_string(chart) + ".png")).string());
         }
     }
-    if (outputs.empty())
+    if (outputs.Files.empty())
         throw UsageError("report needs an output: --html, --xlsx, --xlsx-horizontal, --pdf, --rtf, --odt or --png" +
                          HelpHint("report"));
-    const auto checkOutputs = [&](std::size_t from) {
-        for (std::size_t i = from; i < outputs.size(); ++i) {
-            outputs[i].Check();
-            if (file && SameFile(*file, outputs[i].Path()))
-                throw InputError(outputs[i].Option() + " " + Quote(outputs[i].Path()) +
-                                 " would overwrite the scheme file");
-            for (std::size_t j = 0; j < i; ++j)
-                if (SameFile(outputs[i].Path(), outputs[j].Path()))
-                    throw UsageError(outputs[j].Option() + " and " + outputs[i].Option() + " name the same file " +
-                                     Quote(outputs[i].Path()));
-        }
-    };
-    checkOutputs(0);
+    outputs.CheckFrom(0, request.File);
+    return outputs;
+}
 
-    const TDateTime reportDate = parsed.Value("--date") ? ParseIsoDate(*parsed.Value("--date")) : std::floor(Now());
-    const TReportSettings settings = parsed.Has("--no-settings") ? TReportSettings{} : ReadReportSettings();
+// The reports of the document in document order, and those this build leaves out.
+struct TChosenReports {
+    std::vector<int> Indexes;
+    std::vector<std::string> LeftOut;
+};
 
-    // The reports of the document, in document order.
-    std::vector<int> indexes;
-    std::vector<std::string> leftOut;
+TChosenReports ChooseReports(const TReportRequest& request) {
+    TChosenReports chosen;
     for (const auto& report : ReportCatalogue()) {
-        const bool wanted = !named.empty() ? std::find(named.begin(), named.end(), &report) != named.end()
-                                           : parsed.Has("--all") || report.InDefaultSet;
+        const bool wanted = !request.Named.empty()
+                                ? std::find(request.Named.begin(), request.Named.end(), &report) != request.Named.end()
+                                : request.Parsed.Has("--all") || report.InDefaultSet;
         if (!wanted) continue;
         if (NeedsCharts(report) && !ChartsAvailable()) {
-            leftOut.emplace_back(report.Caption);
+            chosen.LeftOut.emplace_back(report.Caption);
             continue;
         }
-        indexes.push_back(report.Index);
+        chosen.Indexes.push_back(report.Index);
     }
+    return chosen;
+}
 
-    // An HTML report's charts go beside it as OUT's name + "-Chart1.png" and so on.
-    std::string htmlChartPrefix;
-    if (const auto html = parsed.Value("--html"); html && ChartsAvailable()) {
-        htmlChartPrefix = fs::path(*html).stem().string() + "-";
-        const std::size_t first = outputs.size();
-        for (const int index : indexes) {
-            for (const int chart : FindReportEntry(index)->Charts) {
-                chartOutputs.emplace_back(outputs.size(), chart);
-                outputs.emplace_back(HtmlChartOption, (fs::path(*html).parent_path() /
-                                                       (htmlChartPrefix + "Chart" + std::to_string(chart) + ".png"))
-                                                          .string());
-            }
+// An HTML report's charts go beside it as OUT's name + "-Chart1.png" and so on; they
+// join the outputs, checked as the others. Returns the pictures' name prefix.
+std::string AddHtmlCharts(const TReportRequest& request, const TChosenReports& chosen, TOutputs& outputs) {
+    const auto html = request.Parsed.Value("--html");
+    if (!html || !ChartsAvailable()) return {};
+    const std::string prefix = fs::path(*html).stem().string() + "-";
+    const std::size_t first = outputs.Files.size();
+    for (const int index : chosen.Indexes) {
+        for (const int chart : FindReportEntry(index)->Charts) {
+            outputs.Charts.emplace_back(outputs.Files.size(), chart);
+            outputs.Files.emplace_back(HtmlChartOption,
+                                       (fs::path(*html).parent_path() / (prefix + "Chart" + std::to_string(chart) + ".png"))
+                                           .string());
         }
-        checkOutputs(first);
     }
-    const bool needsQt = !chartOutputs.empty() || parsed.Value("--pdf") || parsed.Value("--rtf") || parsed.Value("--odt");
+    outputs.CheckFrom(first, request.File);
+    return prefix;
+}
 
-    TLoadedScheme loaded = LoadScheme(file);
+// Loads and calculates the scheme and writes every output into its replacement. A
+// write that fails (a full disk) names the output and the reason.
+void RenderOutputs(const TReportRequest& request, const TChosenReports& chosen, const std::string& htmlChartPrefix,
+                   TOutputs& outputs) {
+    const TParsedArguments& parsed = request.Parsed;
+    const TReportSettings settings = parsed.Has("--no-settings") ? TReportSettings{} : ReadReportSettings();
+    const bool needsQt =
+        !outputs.Charts.empty() || parsed.Value("--pdf") || parsed.Value("--rtf") || parsed.Value("--odt");
+
+    TLoadedScheme loaded = LoadScheme(request.File);
     TReportOptions options;
     options.Fonts = settings.Fonts;
     options.UseDCF = parsed.Has("--dcf") || (!parsed.Has("--no-dcf") && settings.UseDCF);
-    options.ReportDate = reportDate;
+    options.ReportDate = request.ReportDate;
     options.HorizontalMonthsPerTable = HorizontalMonthsPerTable;
     try {
         // Qt starts only for an output that draws.
@@ -310,23 +306,25 @@ int RunReport(const TArguments& args, std::ostream& out) {
         TdmdHTMLReporter reporter(options);
         reporter.SetScheme(loaded.Scheme.get());
         TDocumentJob job;
-        for (TOutputFile& output : outputs) {
+        for (TOutputFile& output : outputs.Files) {
+            TFileReplacement& file = output.Replacement();
             if (output.Option() == "--html")
-                output.WriteText(reporter.GetDocument(indexes, settings.TitlePage));
+                file.Write(reporter.GetDocument(chosen.Indexes, settings.TitlePage));
             else if (output.Option() == "--xlsx")
-                reporter.ExportVerticalCashflowToExcel(output.Temporary());
+                reporter.ExportVerticalCashflowToExcel(file);
             else if (output.Option() == "--xlsx-horizontal")
-                reporter.ExportHorizontalCashflowToExcel(output.Temporary());
+                reporter.ExportHorizontalCashflowToExcel(file);
             else if (output.Option() == "--pdf")
-                job.PdfFile = output.Temporary();
+                job.Pdf = &file;
             else if (output.Option() == "--rtf")
-                job.RtfFile = output.Temporary();
+                job.Rtf = &file;
             else if (output.Option() == "--odt")
-                job.OdtFile = output.Temporary();
+                job.Odt = &file;
         }
-        for (const auto& [position, chart] : chartOutputs) renderer->WriteChart(chart, outputs[position].Temporary());
+        for (const auto& [position, chart] : outputs.Charts)
+            renderer->WriteChart(chart, outputs.Files[position].Replacement());
         if (renderer) {
-            job.Reports = indexes;
+            job.Reports = chosen.Indexes;
             job.TitlePage = settings.TitlePage;
             job.Landscape = parsed.Has("--landscape");
             job.Author = parsed.Has("--no-settings") ? std::string() : ReadDocumentAuthor();
@@ -335,18 +333,46 @@ int RunReport(const TArguments& args, std::ostream& out) {
         }
     } catch (const ECliError&) {
         throw;
+    } catch (const EFileReplacementError& e) {
+        throw CalculationError("cannot write " + Quote(e.FileName()) + ": " + e.Reason());
     } catch (const std::exception& e) {
         throw CalculationError("the reports of " + (loaded.IsSample ? loaded.Name : Quote(loaded.Name)) +
                                " failed: " + e.what());
     }
-    for (TOutputFile& output : outputs) output.Commit();
+}
 
-    if (parsed.Value("--html") && !leftOut.empty()) {
+// Every output replaces its older file only now that all of them are complete.
+void CommitOutputs(TOutputs& outputs) {
+    for (TOutputFile& output : outputs.Files) {
+        try {
+            output.Replacement().Commit();
+        } catch (const EFileReplacementError& e) {
+            throw CalculationError("cannot write " + Quote(output.Path()) + ": " + e.Reason());
+        }
+    }
+}
+
+}  // namespace
+
+int RunReport(const TArguments& args, std::ostream& out) {
+    TReportRequest request(args);
+    if (request.Parsed.Has("--list")) {
+        out << ListText();
+        return ExitOk;
+    }
+    ParseRequest(request);
+    TOutputs outputs = CheckOutputs(request);
+    const TChosenReports chosen = ChooseReports(request);
+    const std::string htmlChartPrefix = AddHtmlCharts(request, chosen, outputs);
+    RenderOutputs(request, chosen, htmlChartPrefix, outputs);
+    CommitOutputs(outputs);
+
+    if (request.Parsed.Value("--html") && !chosen.LeftOut.empty()) {
         std::string list;
-        for (const auto& caption : leftOut) list += (list.empty() ? "" : " and ") + caption;
+        for (const auto& caption : chosen.LeftOut) list += (list.empty() ? "" : " and ") + caption;
         std::fprintf(stderr, "%s: %s left out: this build cannot draw charts\n", ProgramName, list.c_str());
     }
-    for (const TOutputFile& output : outputs) out << "Wrote " << Quote(output.Path()) << '\n';
+    for (const TOutputFile& output : outputs.Files) out << "Wrote " << Quote(output.Path()) << '\n';
     return ExitOk;
 }
 

@@ -135,6 +135,17 @@ std::string TZEBDataSetToExcel::CellText(const std::string& text) {
 }
 
 void TZEBDataSetToExcel::Execute(const std::string& fileName) const {
+    TFileReplacement replacement = ReplacementOf(fileName);
+    Execute(replacement);
+    try {
+        replacement.Commit();
+    } catch (const EQuentivaError& e) {
+        Fail(e.what());
+    }
+}
+
+void TZEBDataSetToExcel::Execute(TFileReplacement& out) const {
+    const std::string& fileName = out.FileName();
     if (DataSet == nullptr) Fail("no table has been given");
     if (!DataSet->Active()) Fail("the table " + DataSet->Name() + " is not open");
     if (StartRow < 1 || StartCol < 1) Fail("the first cell must be at row 1 and column 1 or after");
@@ -160,11 +171,10 @@ void TZEBDataSetToExcel::Execute(const std::string& fileName) const {
     if (lastRow > MaxRows)
         Fail("the table needs " + std::to_string(lastRow) + " rows; a sheet holds " + std::to_string(MaxRows));
 
-    TFileReplacement replacement = ReplacementOf(fileName);
-    lxw_workbook* workbook = workbook_new(replacement.TemporaryPath().c_str());
+    lxw_workbook* workbook = workbook_new(out.TemporaryPath().c_str());
     if (workbook == nullptr) Fail("cannot create a workbook");
-    // The workbook is closed (which writes the temporary file) whatever happens, then
-    // either committed over the target or, with the replacement, removed.
+    // The workbook is closed (which writes the temporary file) whatever happens; the
+    // replacement then either commits it or removes it.
     bool closed = false;
     auto close = [&]() {
         if (closed) return LXW_NO_ERROR;
@@ -310,11 +320,6 @@ void TZEBDataSetToExcel::Execute(const std::string& fileName) const {
         if (closing != LXW_NO_ERROR)
             Fail(std::string("cannot write ") + fileName + ": " + lxw_strerror(closing) +
                  (reason != 0 ? " (" + SystemMessage(reason) + ")" : std::string()));
-        try {
-            replacement.Commit();
-        } catch (const EQuentivaError& e) {
-            Fail(e.what());
-        }
     } catch (...) {
         close();
         throw;

@@ -11,6 +11,8 @@
 
 namespace quentiva {
 
+class TFileReplacement;
+
 enum TZEBGridLines { grNone, grTitlesOnly, grAllCells };
 enum TExcelPrintOrientation { eoLandscape, eoPortrait };
 
@@ -52,6 +54,8 @@ public:
     // fileName once complete; raises EQuentivaError starting with ErrorPrefix, leaving
     // any older file as it was.
     void Execute(const std::string& fileName) const;
+    // The same into a replacement that the caller commits.
+    void Execute(TFileReplacement& out) const;
 
     // The spreadsheet's name of a column from 1: "A", "Z", "AA", "AZ", "ZZ", "AAA" ...
     static std::string ColumnLetters(int column);

@@ -119,10 +119,11 @@ std::string TdmdHTMLReporter::GetDocument(const std::vector<int>& ReportIndexes,
     return out;
 }
 
-void TdmdHTMLReporter::ExportToExcel(const TQuenDataTable& table, const std::string& fileName) {
-    CheckedScheme();
-    // What the reports' spreadsheet export has always used: the labels on the second
-    // row, no borders, landscape, no totals (no field of the report tables is tagged 1).
+namespace {
+
+// What the reports' spreadsheet export has always used: the labels on the second row,
+// no borders, landscape, no totals (no field of the report tables is tagged 1).
+TZEBDataSetToExcel CashflowExporter(const TQuenDataTable& table) {
     TZEBDataSetToExcel CashflowToExcel;
     CashflowToExcel.GridLines = grNone;
     CashflowToExcel.StartRow = 1;
@@ -134,7 +135,25 @@ void TdmdHTMLReporter::ExportToExcel(const TQuenDataTable& table, const std::str
     CashflowToExcel.TotalTagValue = 1;
     CashflowToExcel.HideFieldsWithCodeInName = false;
     CashflowToExcel.DataSet = &table;
-    CashflowToExcel.Execute(fileName);
+    return CashflowToExcel;
+}
+
+}  // namespace
+
+void TdmdHTMLReporter::ExportToExcel(const TQuenDataTable& table, const std::string& fileName) {
+    CheckedScheme();
+    CashflowExporter(table).Execute(fileName);
+}
+
+void TdmdHTMLReporter::ExportToExcel(const TQuenDataTable& table, TFileReplacement& out) {
+    CheckedScheme();
+    CashflowExporter(table).Execute(out);
+}
+
+void TdmdHTMLReporter::ExportVerticalCashflowToExcel(TFileReplacement& out) { ExportToExcel(fDM.cdCashflow, out); }
+
+void TdmdHTMLReporter::ExportHorizontalCashflowToExcel(TFileReplacement& out) {
+    ExportToExcel(fDM.cdHorzCashflow, out);
 }
 
 void TdmdHTMLReporter::ExportVerticalCashflowToExcel(const std::string& fileName) {

@@ -12,6 +12,7 @@
 
 namespace quentiva {
 
+class TFileReplacement;
 class TQuenScheme;
 class TQuenCostGroup;
 class TQuenUnit;
@@ -66,6 +67,9 @@ public:
     // once it is complete.
     void ExportVerticalCashflowToExcel(const std::string& fileName);
     void ExportHorizontalCashflowToExcel(const std::string& fileName);
+    // The same into a replacement that the caller commits with its other outputs.
+    void ExportVerticalCashflowToExcel(TFileReplacement& out);
+    void ExportHorizontalCashflowToExcel(TFileReplacement& out);
     // The same for a scheme, with a temporary reporter.
     static void ExportVerticalCashflowToExcel(TQuenScheme& AScheme, const std::string& fileName);
     static void ExportHorizontalCashflowToExcel(TQuenScheme& AScheme, const std::string& fileName);
@@ -93,6 +97,7 @@ private:
     std::string RentTable();
     std::string ChartImage(int chart);
     void ExportToExcel(const TQuenDataTable& table, const std::string& fileName);
+    void ExportToExcel(const TQuenDataTable& table, TFileReplacement& out);
     const TQuenScheme& CheckedScheme() const;
 
     TReportOptions fOptions;
