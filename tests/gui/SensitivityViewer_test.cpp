@@ -2,12 +2,17 @@
 // dialog whose Cancel stops them and leaves the scheme as it was, swapped axes giving
 // the transposed table, the heat map's shades, and the printed panel as a PDF.
 #include <QAbstractButton>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QApplication>
 #include <QProcess>
 #include <QProgressDialog>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <sys/stat.h>
+
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -20,6 +25,7 @@
 #include "ScriptedGuiPrompts.h"
 #include "ShellFixture.h"
 #include "components/QuenUnitManager.h"
+#include "foundation/QuentivaError.h"
 #include "reports/QuenDataTable.h"
 #include "scheme/QuenScheme.h"
 #include "sensitivity/SchemeHold.h"
@@ -442,6 +448,45 @@ private Q_SLOTS:
         QVERIFY2(text.contains("Sensitivity analysis for"), qPrintable(text));
         QVERIFY(text.contains("Build cost"));
         QVERIFY(text.contains(v.Form->GridModel().CellText(0, 1)));
+    }
+
+    // The export replaces a file as every writer does: a read-only file, a FIFO and a
+    // link that leads nowhere are refused and left as they were; a private file stays
+    // private; nothing is left beside the file.
+    void theExportReplacesOnlyWhatItMay() {
+        TViewer v(rtFromSiteValue);
+        v.ChooseUnitAgainstSales(2);
+        v.Form->BuildAnalysis();
+        QTemporaryDir dir;
+        const std::string readOnly = dir.filePath("ReadOnly.pdf").toStdString();
+        WriteFileBytesAtomically(readOnly, "older");
+        QVERIFY(::chmod(readOnly.c_str(), 0444) == 0);
+        const std::string fifo = dir.filePath("Fifo.pdf").toStdString();
+        QVERIFY(::mkfifo(fifo.c_str(), 0644) == 0);
+        const std::string dangling = dir.filePath("Dangling.pdf").toStdString();
+        QVERIFY(QFile::link(dir.filePath("gone.pdf"), QString::fromStdString(dangling)));
+        for (const std::string& file : {readOnly, fifo, dangling}) {
+            bool refused = false;
+            try {
+                v.Form->ExportPdf(file);
+            } catch (const EQuentivaError&) {
+                refused = true;
+            }
+            QVERIFY2(refused, file.c_str());
+        }
+        QCOMPARE(ReadFileBytes(readOnly), std::string("older"));
+        QVERIFY(QFileInfo(QString::fromStdString(fifo)).isFile() == false);
+        QVERIFY(!QFile::exists(dir.filePath("gone.pdf")));
+
+        const std::string privateFile = dir.filePath("Private.pdf").toStdString();
+        WriteFileBytesAtomically(privateFile, "older");
+        QVERIFY(::chmod(privateFile.c_str(), 0600) == 0);
+        v.Form->ExportPdf(privateFile);
+        QVERIFY(ReadFileBytes(privateFile).rfind("%PDF", 0) == 0);
+        QCOMPARE(QFile::permissions(QString::fromStdString(privateFile)),
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).size(),
+                 4);
     }
 };
 

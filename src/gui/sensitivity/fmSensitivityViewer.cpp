@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPageLayout>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProgressDialog>
@@ -21,17 +22,18 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
-#include <filesystem>
 #include <stop_token>
 #include <thread>
 
 #include "app/dmQuen.h"
 #include "components/QuenUnitManager.h"
 #include "foundation/ErrorMessage.h"
+#include "foundation/FileReplacement.h"
 #include "components/QuenUnitSale.h"
 #include "foundation/QuentivaError.h"
 #include "scheme/QuenScheme.h"
 #include "gui/sensitivity/SensitivityGridModel.h"
+#include "render/FileReplacementDevice.h"
 #include "gui/widgets/ErrorGuard.h"
 #include "gui/widgets/ZEBrzEdit.h"
 
@@ -40,6 +42,9 @@ namespace quentiva::gui {
 namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// The exported panel is drawn as finely as the printer's high resolution draws it.
+constexpr int PdfResolution = 1200;
 
 }  // namespace
 
@@ -742,23 +747,23 @@ void TSensitivityViewerForm::PrintTo(QPrinter& printer) const {
 
 void TSensitivityViewerForm::ExportPdf(const std::string& fileName) const {
     if (!FValidAnalysisCarriedOut) throw EQuentivaError("There is no sensitivity analysis to export");
-    // Written beside the target and renamed, so a failed write leaves nothing half-made.
-    const std::string partial = fileName + ".part";
+    // Drawn into a replacement of the file: a failed write leaves the older file as it was.
+    TFileReplacement out(fileName);
+    TFileReplacementDevice device(out);
     {
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(QString::fromStdString(partial));
-        printer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
-        PrintTo(printer);
+        QPdfWriter writer(&device);
+        writer.setResolution(PdfResolution);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
+        writer.setTitle(PrintTitle());
+        QPainter painter;
+        if (!painter.begin(&writer)) throw EQuentivaError("Cannot write the file " + fileName);
+        const QRect page = writer.pageLayout().paintRectPixels(writer.resolution());
+        PaintPanel(painter, page.translated(-page.topLeft()));
+        if (!painter.end()) throw EQuentivaError("Cannot write the file " + fileName);
     }
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(partial, ec))
-        throw EQuentivaError("Cannot write the file " + fileName);
-    std::filesystem::rename(partial, fileName, ec);
-    if (ec) {
-        std::filesystem::remove(partial, ec);
-        throw EQuentivaError("Cannot write the file " + fileName);
-    }
+    device.CheckComplete();
+    out.Commit();
 }
 
 void TSensitivityViewerForm::Print() {
