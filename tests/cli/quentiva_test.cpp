@@ -407,9 +407,7 @@ TEST_F(QuentivaErrors, SensitivityArgumentsNameTheProblem) {
 // The scheme as the tool calculates it: the load's calculation, then the desktop's.
 void LoadAsTheToolDoes(TQuenScheme& scheme, const std::string& file) {
     scheme.LoadFromFile(file);
-    scheme.BuildCashflow();
-    scheme.UpdateCalculation();
-    scheme.BuildCashflow();
+    scheme.CalculateAsOpened();
 }
 
 IQuenSensitivity* ObjectNumber(TQuenScheme& scheme, int number) {

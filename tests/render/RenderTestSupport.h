@@ -5,17 +5,11 @@
 #include <string>
 
 #include "scheme/QuenScheme.h"
+#include "support/AppraisedScheme.h"
 #include "support/SchemeTestSupport.h"
 
 namespace quentiva::testing {
 
-inline std::unique_ptr<TQuenScheme> CalculatedExample(const std::string& name) {
-    auto scheme = std::make_unique<TQuenScheme>();
-    scheme->LoadFromFile(ExampleFile(name));
-    scheme->BuildCashflow();
-    scheme->UpdateCalculation();
-    scheme->BuildCashflow();
-    return scheme;
-}
+inline std::unique_ptr<TQuenScheme> CalculatedExample(const std::string& name) { return OpenScheme(ExampleFile(name)); }
 
 }  // namespace quentiva::testing
