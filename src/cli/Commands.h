@@ -18,6 +18,7 @@ int RunConvert(const TArguments& args, std::ostream& out);
 int RunReport(const TArguments& args, std::ostream& out);
 int RunExplain(const TArguments& args, std::ostream& out);
 int RunCompare(const TArguments& args, std::ostream& out);
+int RunRisk(const TArguments& args, std::ostream& out);
 
 // The help texts.
 std::string ToolHelp();
@@ -29,5 +30,6 @@ std::string ConvertHelp();
 std::string ReportHelp();
 std::string ExplainHelp();
 std::string CompareHelp();
+std::string RiskHelp();
 
 }  // namespace quentiva::cli

@@ -21,6 +21,7 @@ std::string ToolHelp() {
            "  report [FILE] ...    write the reports as HTML and the cashflow as spreadsheets\n"
            "  explain [FILE] FIGURE  show what makes one figure of the appraisal\n"
            "  compare A B          two schemes side by side, what differs, and a bridge\n"
+           "  risk [FILE] ...      thousands of appraisals with inputs drawn from distributions\n"
            "\n"
            "Options:\n"
            "  --help               this text; 'quentiva COMMAND --help' explains a command\n"
@@ -84,6 +85,37 @@ std::string SensitivityHelp() {
            "  --result R       default: profit-percentage when the scheme solves the profit from\n"
            "                   its site value, site-value otherwise\n"
            "  --csv, --json    the table as CSV or JSON, with plain numbers (rates as fractions)\n"
+           "  --jobs K         calculate on K threads (default: every core)\n";
+}
+
+std::string RiskHelp() {
+    return "Usage: quentiva risk [FILE] --vary ITEM FIELD DIST [--vary ...] [--correlate I J RHO ...]\n"
+           "                     [--trials N] [--seed S] [--result R] [--target RESULT<VALUE ...]\n"
+           "                     [--json|--csv] [--trials-out FILE.csv] [--jobs K]\n"
+           "\n"
+           "Appraises the scheme once per trial with each varied field changed by an amount\n"
+           "drawn from its distribution, and prints the mean, standard deviation, P5 to P95,\n"
+           "minimum and maximum of the site value, profit, profit on cost, profit on GDV, IRR,\n"
+           "NPV and peak debt, the chance of a loss and of each target, and a tornado: each\n"
+           "variable alone at its P10 and P90. The same seed gives the same figures on any\n"
+           "number of threads. Ctrl+C stops the run and prints the trials done (exit code 1).\n"
+           "\n"
+           "  --vary ITEM FIELD DIST  ITEM and FIELD as for 'quentiva sensitivity' (see\n"
+           "                   'quentiva items'); DIST is the change from the current value:\n"
+           "                   triangular(MIN,MOSTLIKELY,MAX), pert(MIN,MOSTLIKELY,MAX),\n"
+           "                   uniform(MIN,MAX), normal(MEAN,SD[,LOWER,UPPER]) or\n"
+           "                   discrete(VALUE:P,VALUE:P,...); with a per cent sign after it,\n"
+           "                   per cent of the value (\"triangular(-10,0,15)%\"), without, an amount\n"
+           "                   in the field's units (a loan rate change of 1 is one point)\n"
+           "  --correlate I J RHO  rank correlation of the I-th and J-th --vary (from 1)\n"
+           "  --trials N       1 to 10000000 (default 1000)\n"
+           "  --seed S         a whole number (default 1)\n"
+           "  --result R       the tornado's result: site-value, profit-amount, profit-on-cost,\n"
+           "                   profit-on-gdv, irr, npv or peak-debt (default: profit-on-cost when\n"
+           "                   the site value is given, site-value when it is solved)\n"
+           "  --target T       such as profit-on-cost<15% or site-value<2000000\n"
+           "  --json, --csv    the summary as JSON or CSV with plain numbers (rates as fractions)\n"
+           "  --trials-out F   every trial's changes and results as CSV\n"
            "  --jobs K         calculate on K threads (default: every core)\n";
 }
 

@@ -29,6 +29,7 @@ constexpr TCommand Commands[] = {
     {"convert", RunConvert, ConvertHelp},     {"report", RunReport, ReportHelp},
     {"explain", RunExplain, ExplainHelp},
     {"compare", RunCompare, CompareHelp},
+    {"risk", RunRisk, RiskHelp},
 };
 
 bool AsksForHelp(const TArguments& args) {

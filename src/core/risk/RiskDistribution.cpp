@@ -174,6 +174,13 @@ double TRiskDistribution::Quantile(double p) const {
     throw EQuentivaError("Unknown distribution");
 }
 
+TRiskDistribution TRiskDistribution::Scaled(double factor) const {
+    TRiskDistribution d = *this;
+    for (double* x : {&d.Min, &d.MostLikely, &d.Max, &d.Mean, &d.Sd, &d.Lower, &d.Upper}) *x *= factor;
+    for (double& v : d.Values) v *= factor;
+    return d;
+}
+
 const char* RiskDistributionKindName(TRiskDistributionKind kind) {
     switch (kind) {
         case TRiskDistributionKind::Triangular: return "triangular";

@@ -34,6 +34,10 @@ struct TRiskDistribution {
     // The change with cumulative probability p, 0 < p < 1. The parameters must be valid.
     double Quantile(double p) const;
 
+    // The same distribution with every change multiplied by the factor (probabilities
+    // stay): per cent written as fractions with 0.01, and back with 100.
+    TRiskDistribution Scaled(double factor) const;
+
     // The short form the command line and the settings file use: "triangular(-5,0,10)",
     // "normal(0,2,-5,5)", "discrete(0:0.5,10:0.5)".
     std::string Text() const;
