@@ -90,7 +90,7 @@ echo "== the guide's links and pictures"
 "$here/guide_links_test.sh" "$prefix/share/doc/quentiva/guide" || fail "the guide has broken links"
 
 echo "== bash completion"
-"$here/completion_test.sh" "$prefix/share/bash-completion/completions/quentiva" || fail "bash completion"
+"$here/completion_test.sh" "$prefix/share/bash-completion/completions/quentiva" "$prefix/bin/quentiva" || fail "bash completion"
 
 [ "$failures" -eq 0 ] || { echo "$failures failures" >&2; exit 1; }
 echo "install tree: all checks passed"
