@@ -9,6 +9,8 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <stdexcept>
 #include <mutex>
 #include <system_error>
 #include <utility>
@@ -55,12 +57,26 @@ void RemoveStaleTemporaryFiles(const fs::path& folder, const std::string& target
     }
 }
 
-// The permissions a new file gets under the process's umask.
-mode_t NewFileMode() {
+// The process's umask, read without changing it (setting it back and forth would race
+// with files other threads create meanwhile); set and reset only where the system
+// does not tell it.
+mode_t CurrentUmask() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("Umask:", 0) != 0) continue;
+        try {
+            return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
+        } catch (const std::exception&) {
+            break;
+        }
+    }
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    return static_cast<mode_t>(0666 & ~mask);
+    return mask;
 }
+
+// The permissions a new file gets under the process's umask.
+mode_t NewFileMode() { return static_cast<mode_t>(0666 & ~CurrentUmask()); }
 
 EFileReplacementError Refusal(const std::string& fileName, const std::string& reason) {
     return EFileReplacementError("Cannot save file \"" + fileName + "\": " + reason, fileName, reason);
