@@ -40,9 +40,9 @@ std::vector<std::string> WarningsOf(const TLoadedScheme& loaded);
 TLines ReadSchemeFileLines(const std::string& fileName);
 
 // The scheme of a file (or the built-in sample when none is given), loaded and then
-// calculated as the desktop does after opening a file: the load's own calculation,
-// a build and a full calculation, then a build without the residual step. A file that
-// cannot be read or loaded is an input error; a calculation that fails a calculation error.
+// calculated as every face calculates an opened scheme (TQuenScheme::CalculateAsOpened).
+// A file that cannot be read or loaded is an input error; a calculation that fails a
+// calculation error.
 TLoadedScheme LoadScheme(const std::optional<std::string>& fileName);
 
 // A file loaded for rewriting or checking: as LoadScheme, but a calculation that fails
