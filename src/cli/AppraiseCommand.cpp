@@ -11,6 +11,7 @@
 #include "CliArguments.h"
 #include "CliCommon.h"
 #include "Commands.h"
+#include "GoalSeekCli.h"
 #include "JsonWriter.h"
 #include "SchemeSource.h"
 #include "TextTable.h"
@@ -279,6 +280,7 @@ std::string AppraisalJson(const TLoadedScheme& loaded, const TdmdQuenReporter& r
         json.EndObject();
     }
     json.EndArray();
+    WriteLenderJson(json, CalculateLenderMetrics(scheme));
     json.EndObject();
     return json.Text();
 }

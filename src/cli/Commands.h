@@ -18,6 +18,8 @@ int RunConvert(const TArguments& args, std::ostream& out);
 int RunReport(const TArguments& args, std::ostream& out);
 int RunExplain(const TArguments& args, std::ostream& out);
 int RunCompare(const TArguments& args, std::ostream& out);
+int RunSolve(const TArguments& args, std::ostream& out);
+int RunBreakeven(const TArguments& args, std::ostream& out);
 int RunRisk(const TArguments& args, std::ostream& out);
 
 // The help texts.
@@ -30,6 +32,8 @@ std::string ConvertHelp();
 std::string ReportHelp();
 std::string ExplainHelp();
 std::string CompareHelp();
+std::string SolveHelp();
+std::string BreakevenHelp();
 std::string RiskHelp();
 
 }  // namespace quentiva::cli

@@ -21,6 +21,8 @@ std::string ToolHelp() {
            "  report [FILE] ...    write the reports as HTML and the cashflow as spreadsheets\n"
            "  explain [FILE] FIGURE  show what makes one figure of the appraisal\n"
            "  compare A B          two schemes side by side, what differs, and a bridge\n"
+           "  solve [FILE]         goal seek: the value of one input that gives a result\n"
+           "  breakeven [FILE]     how far the main inputs can move before the profit is nil\n"
            "  risk [FILE] ...      thousands of appraisals with inputs drawn from distributions\n"
            "\n"
            "Options:\n"
@@ -60,6 +62,37 @@ std::string ItemsHelp() {
            "Lists the objects of the scheme that a sensitivity table can vary, numbered from 1,\n"
            "with the fields each offers and the current value of each field. The numbers and\n"
            "captions are what 'quentiva sensitivity --item' accepts.\n";
+}
+
+std::string SolveHelp() {
+    return "Usage: quentiva solve [FILE] --item ITEM --field FIELD --target RESULT=VALUE [--json]\n"
+           "\n"
+           "Goal seek: finds the value of one field of one item at which a result of the\n"
+           "appraisal equals the target, by whole recalculations, and prints the value, its\n"
+           "change from the current value, the figures now and at that value, and every\n"
+           "trial. The scheme file is not changed. A target out of reach within the field's\n"
+           "range is reported with the nearest result.\n"
+           "\n"
+           "  --item ITEM      the number 'quentiva items' shows, or the item's caption\n"
+           "  --field FIELD    a field the item offers, or \"Sales duration\" for a unit\n"
+           "  --target R=V     R is site-value, profit, profit-on-cost, profit-on-gdv, irr or\n"
+           "                   npv; money as a plain number, rates as a fraction (0.2) or with\n"
+           "                   a per cent sign (20%)\n"
+           "  --json           the answer and its trials as JSON (rates as fractions)\n";
+}
+
+std::string BreakevenHelp() {
+    return "Usage: quentiva breakeven [FILE] [--target VALUE] [--item ITEM --field FIELD] [--json|--csv]\n"
+           "\n"
+           "With the site value held (a scheme that solves it keeps the value solved), finds\n"
+           "how far each input can move before the profit is nil and before the profit on\n"
+           "cost falls to the target: all units' sale values and build costs, each debt\n"
+           "loan's rate, each unit's build duration and sales duration, and the field added.\n"
+           "\n"
+           "  --target VALUE   the profit on cost (0.2 or 20%; default: the required profit\n"
+           "                   of a scheme that solves its site value, else 15%)\n"
+           "  --item, --field  one more input, as for 'quentiva solve'\n"
+           "  --json, --csv    the changes as plain numbers (rates as fractions)\n";
 }
 
 std::string SensitivityHelp() {

@@ -29,6 +29,8 @@ constexpr TCommand Commands[] = {
     {"convert", RunConvert, ConvertHelp},     {"report", RunReport, ReportHelp},
     {"explain", RunExplain, ExplainHelp},
     {"compare", RunCompare, CompareHelp},
+    {"solve", RunSolve, SolveHelp},
+    {"breakeven", RunBreakeven, BreakevenHelp},
     {"risk", RunRisk, RiskHelp},
 };
 

@@ -63,6 +63,10 @@ std::string ChangeAmountText(TSeekUnit unit, double change) {
 std::string PercentOf(double fraction) { return FormatFloat("0.000", std::fabs(fraction) * 100) + "%"; }
 std::string SignedPercent(double fraction) { return FormatFloat("0.000", fraction * 100) + "%"; }
 
+std::string ResultText(TSeekResult result, double value) {
+    return IsMoneyResult(result) ? FormatCurrency(value) : SignedPercent(value);
+}
+
 }  // namespace
 
 std::vector<TBreakevenInput> StandardBreakevenInputs(TQuenScheme& scheme) {
@@ -192,6 +196,11 @@ std::string BreakevenSentence(const TBreakevenRow& row, bool toTarget, double ta
         if (a.WholeBelow && a.WholeAbove)
             return subject + ": " + goal + " between " + SeekValueText(a.Unit, *a.WholeBelow) + " and " +
                    SeekValueText(a.Unit, *a.WholeAbove);
+        if (a.Message.find("cannot reach") != std::string::npos)
+            return subject + ": no value from " + SeekValueText(a.Unit, a.RangeLow) + " to " +
+                   SeekValueText(a.Unit, a.RangeHigh) + " gives " + (toTarget ? goal : "a nil profit") +
+                   " (nearest: " + ResultText(a.Result, a.At.Of(a.Result)) + " at " +
+                   SeekValueText(a.Unit, a.Value) + ")";
         return subject + ": " + a.Message;
     }
     if (a.Change == 0) return subject + ": " + goal + " already";
@@ -204,18 +213,16 @@ std::string BreakevenSentence(const TBreakevenRow& row, bool toTarget, double ta
         const bool sales = row.FieldText == SensitivityFieldToText(sen_All_Units_Sale_Value);
         to = FormatCurrency(sales ? a.At.GrossValue : a.At.BuildCosts);
     } else {
-        by = a.RelativeChange ? PercentOf(*a.RelativeChange) + " (" + ChangeAmountText(a.Unit, a.Change) + ")"
-                              : ChangeAmountText(a.Unit, a.Change);
+        by = ChangeAmountText(a.Unit, a.Change);
+        if (a.RelativeChange) by += " (" + PercentOf(*a.RelativeChange) + ")";
         to = SeekValueText(a.Unit, a.Value);
     }
-    if (headroom) {
-        const std::string after = toTarget ? "before the profit on cost falls to " + SignedPercent(targetProfitOnCost)
-                                           : std::string("before the profit is nil");
-        return subject + " can " + verb + " " + by + " (to " + to + ") " + after;
-    }
-    const std::string after = toTarget ? "for the profit on cost to reach " + SignedPercent(targetProfitOnCost)
-                                       : std::string("for the profit to reach nil");
-    return subject + " must " + verb + " " + by + " (to " + to + ") " + after;
+    const std::string after =
+        headroom ? (toTarget ? "before the profit on cost falls to " + SignedPercent(targetProfitOnCost)
+                             : std::string("before the profit is nil"))
+                 : (toTarget ? "for the profit on cost to reach " + SignedPercent(targetProfitOnCost)
+                             : std::string("for the profit to reach nil"));
+    return subject + (headroom ? " can " : " must ") + verb + " by " + by + ", to " + to + ", " + after;
 }
 
 }  // namespace quentiva

@@ -59,9 +59,9 @@ double DefaultBreakevenTarget(const TQuenScheme& scheme);
 TBreakevenResult RunBreakeven(const TQuenScheme& scheme, const std::vector<TBreakevenInput>& inputs,
                               std::optional<double> targetProfitOnCost = std::nullopt, int threads = 0);
 
-// "Sale values can fall 14.200% (to £23,100,000.00) before the profit is nil", or
-// for a scheme short of it "Sale values must rise 3.100% (to ...) for the profit to
-// reach nil"; toTarget speaks of the profit on cost instead.
+// "Sale values can fall by 14.200%, to £23,100,000.00, before the profit is nil", or
+// for a scheme short of it "Sale values must rise by 3.100%, to ..., for the profit
+// to reach nil"; toTarget speaks of the profit on cost instead.
 std::string BreakevenSentence(const TBreakevenRow& row, bool toTarget, double targetProfitOnCost);
 
 }  // namespace quentiva

@@ -117,7 +117,7 @@ TEST(Breakeven, ProfitIsNilAtEachReportedChange) {
     EXPECT_GT(r.Rows[1].ToNilProfit.Change, 0);
     EXPECT_GT(r.Rows[2].ToNilProfit.Change, 0);
     const std::string sentence = BreakevenSentence(r.Rows[0], false, r.TargetProfitOnCost);
-    EXPECT_EQ(sentence.rfind("Sale values can fall ", 0), 0u) << sentence;
+    EXPECT_EQ(sentence.rfind("Sale values can fall by ", 0), 0u) << sentence;
     EXPECT_NE(sentence.find("before the profit is nil"), std::string::npos) << sentence;
 }
 
@@ -138,7 +138,7 @@ TEST(Breakeven, SchemeAtALossNeedsTheChangeUpwards) {
     EXPECT_GT(r.Rows[0].ToNilProfit.Change, 0);  // sale values must rise
     EXPECT_LT(r.Rows[1].ToNilProfit.Change, 0);  // build costs must fall
     const std::string sentence = BreakevenSentence(r.Rows[0], false, r.TargetProfitOnCost);
-    EXPECT_EQ(sentence.rfind("Sale values must rise ", 0), 0u) << sentence;
+    EXPECT_EQ(sentence.rfind("Sale values must rise by ", 0), 0u) << sentence;
 }
 
 }  // namespace
