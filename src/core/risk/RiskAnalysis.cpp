@@ -59,13 +59,24 @@ std::pair<double, double> Support(const TRiskDistribution& d) {
 
 // Which slot of its object each variable is set through.
 struct TSlotPlan {
-    std::vector<int> Slot;  // 1 or 2, per variable
+    std::vector<int> Slot;     // 1 or 2, per variable
+    std::vector<int> Partner;  // for a variable in slot 1: the one in slot 2 of its item, or -1
 };
 
 TSlotPlan PlanSlots(const TRiskSettings& settings) {
     TSlotPlan plan;
-    std::unordered_map<int, int> used;
-    for (const auto& v : settings.Variables) plan.Slot.push_back(++used[v.Item]);
+    std::unordered_map<int, int> first;
+    for (std::size_t v = 0; v < settings.Variables.size(); ++v) {
+        const int item = settings.Variables[v].Item;
+        const auto [at, isFirst] = first.emplace(item, static_cast<int>(v));
+        plan.Slot.push_back(isFirst ? 1 : 2);
+        plan.Partner.push_back(-1);
+        if (!isFirst && plan.Slot[static_cast<std::size_t>(at->second)] == 1 &&
+            plan.Partner[static_cast<std::size_t>(at->second)] < 0)
+            plan.Partner[static_cast<std::size_t>(at->second)] = static_cast<int>(v);
+        else if (!isFirst)
+            plan.Slot.back() = 3;  // more than two: refused by the checks
+    }
     return plan;
 }
 
@@ -143,19 +154,28 @@ TTrialResult RunTrial(TRiskWorker& worker, const TRiskSettings& settings, const 
                       const double* changes, const TLines& text) {
     TTrialResult r;
     const std::size_t count = settings.Variables.size();
-    std::size_t prepared = 0;
+    // The variables in slot 1 whose items have been prepared, in order.
+    std::vector<std::size_t> prepared;
+    prepared.reserve(count);
     try {
-        for (; prepared < count; ++prepared) {
-            const TRiskVariable& v = settings.Variables[prepared];
-            IQuenSensitivity* object = worker.Objects[prepared];
+        for (std::size_t v = 0; v < count; ++v) {
+            if (slots.Slot[v] != 1) continue;
+            const TRiskVariable& first = settings.Variables[v];
+            IQuenSensitivity* object = worker.Objects[v];
+            prepared.push_back(v);
             // The first candidate of a one-step run with the step -change is value + change
             // (a value that would go below 0 is clipped to 0, as in the tables).
-            const double step = -changes[prepared];
-            if (slots.Slot[prepared] == 1) {
-                object->PrepareForSensitivity(v.Field, 1, step, v.Type);
+            const int partner = slots.Partner[v];
+            if (partner < 0) {
+                object->PrepareForSensitivity(first.Field, 1, -changes[v], first.Type);
                 object->ChangeToSensitivityValue(0);
             } else {
-                object->PrepareForSensitivity2Fields(sen_NO_FIELD, v.Field, 1, 0, step, v.Type, v.Type);
+                // Both slots of one item are prepared together: a group of units keeps
+                // the objects of its first slot only so.
+                const TRiskVariable& second = settings.Variables[static_cast<std::size_t>(partner)];
+                object->PrepareForSensitivity2Fields(first.Field, second.Field, 1, -changes[v],
+                                                     -changes[partner], first.Type, second.Type);
+                object->ChangeToSensitivityValue(0);
                 object->ChangeToSensitivityValueField2(0);
             }
         }
@@ -164,14 +184,11 @@ TTrialResult RunTrial(TRiskWorker& worker, const TRiskSettings& settings, const 
         r = TTrialResult{};
         r.Error = ErrorMessage(std::current_exception(), "Unknown error");
         if (r.Error.empty()) r.Error = "Unknown error";
-        // The variable that was being set has its slot prepared too.
-        if (prepared < count) ++prepared;
     }
     try {
-        while (prepared > 0) {
-            --prepared;
-            if (slots.Slot[prepared] == 1) worker.Objects[prepared]->RestoreOriginalValues();
-            else worker.Objects[prepared]->RestoreOriginalValuesField2();
+        for (auto it = prepared.rbegin(); it != prepared.rend(); ++it) {
+            worker.Objects[*it]->RestoreOriginalValues();
+            if (slots.Partner[*it] >= 0) worker.Objects[*it]->RestoreOriginalValuesField2();
         }
     } catch (...) {
         worker.Load(text, settings);

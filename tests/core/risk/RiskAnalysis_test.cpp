@@ -219,6 +219,51 @@ TEST(RiskAnalysis, FiguresDoNotDependOnTheWorkersAndFollowTheSeed) {
     EXPECT_NE(RunRiskAnalysis(*scheme, settings, {}, 2).Results, one.Results);
 }
 
+TEST(RiskAnalysis, TrialsWithTheSameChangesGiveTheSameFigures) {
+    // Both fields of "All units" at once, each change one of two values: every trial
+    // starts from the restored scheme, so trials with the same pair of changes agree to
+    // the last digit, and the four pairs give four different sets of figures.
+    const TFormatSettingsScope format;
+    auto scheme = OpenTestData(rtFromSiteValue);
+    const int allUnits = ItemOf<TQuenUnitManager>(*scheme, 0);
+    TRiskSettings settings;
+    settings.Trials = 24;
+    settings.Variables = {{.Item = allUnits,
+                           .Field = sen_All_Units_BuildCost,
+                           .Type = stype_Percentage,
+                           .Distribution = TRiskDistribution::Discrete({-0.1, 0.1}, {0.5, 0.5}),
+                           .Name = "all build costs"},
+                          {.Item = allUnits,
+                           .Field = sen_All_Units_Sale_Value,
+                           .Type = stype_Percentage,
+                           .Distribution = TRiskDistribution::Discrete({-0.05, 0.05}, {0.5, 0.5}),
+                           .Name = "all sale values"}};
+    for (const int jobs : {1, 2}) {
+        SCOPED_TRACE(std::to_string(jobs) + " workers");
+        const TRiskOutcome outcome = RunRiskAnalysis(*scheme, settings, {}, jobs);
+        ASSERT_EQ(outcome.Failed, 0);
+        std::vector<std::pair<std::pair<double, double>, std::vector<double>>> seen;
+        for (int t = 0; t < outcome.Done; ++t) {
+            const std::pair<double, double> changes{outcome.Change(t, 0), outcome.Change(t, 1)};
+            const std::vector<double> figures(outcome.Results.begin() + t * RiskResultCount,
+                                              outcome.Results.begin() + (t + 1) * RiskResultCount);
+            const auto same = std::find_if(seen.begin(), seen.end(), [&](const auto& s) { return s.first == changes; });
+            if (same == seen.end())
+                seen.emplace_back(changes, figures);
+            else
+                EXPECT_EQ(same->second, figures) << "trial " << t;
+        }
+        EXPECT_EQ(seen.size(), 4u);
+        for (std::size_t a = 0; a < seen.size(); ++a)
+            for (std::size_t b = a + 1; b < seen.size(); ++b) EXPECT_NE(seen[a].second, seen[b].second);
+        // Cheaper building and dearer sales give the most profit.
+        const auto best = std::max_element(seen.begin(), seen.end(), [](const auto& x, const auto& y) {
+            return x.second[rr_ProfitAmount] < y.second[rr_ProfitAmount];
+        });
+        EXPECT_EQ(best->first, (std::pair<double, double>{-0.1, 0.05}));
+    }
+}
+
 TEST(RiskAnalysis, LinearCasePercentilesAreTheAnalyticOnes) {
     // One uniform change of a unit's build cost, site value given: the profit moves in a
     // straight line with it, so its p-th percentile is the profit at the change's p-th
