@@ -24,7 +24,7 @@ expected=(bin/quentiva bin/quentiva-gui
           share/bash-completion/completions/quentiva
           share/man/man1/quentiva.1.gz share/man/man1/quentiva-gui.1.gz
           share/doc/quentiva/copyright share/doc/quentiva/changelog.gz share/doc/quentiva/guide/index.html
-          share/doc/quentiva/guide/guide.css)
+          share/doc/quentiva/guide/guide.css share/doc-base/quentiva-guide)
 for name in apps/quentiva mimetypes/application-x-quentiva-scheme mimetypes/application-x-quentiva-template; do
   expected+=("share/icons/hicolor/scalable/$name.svg")
   for size in 16 22 24 32 48 64 128 256; do expected+=("share/icons/hicolor/${size}x$size/$name.png"); done
