@@ -23,9 +23,8 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <random>
 
+#include "foundation/FileReplacement.h"
 #include "foundation/NumberFormat.h"
 #include "foundation/QuentivaError.h"
 #include "scheme/QuenScheme.h"
@@ -409,39 +408,35 @@ QImage ChartImage(TChartKind kind, const TQuenScheme& scheme, int width, int hei
     return RenderChart(*chart, width, height);
 }
 
-void SaveImageFile(const QImage& image, const std::string& fileName) {
-    namespace fs = std::filesystem;
-    const fs::path target(fileName);
-    std::string extension = target.extension().string();
+namespace {
+
+// The picture encoded in the format its file's extension names (bmp, jpg, else png).
+QByteArray EncodedImage(const QImage& image, const std::string& fileName) {
+    std::string extension = std::filesystem::path(fileName).extension().string();
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     const char* format = extension == ".bmp" ? "BMP" : (extension == ".jpg" || extension == ".jpeg") ? "JPG" : "PNG";
     QByteArray bytes;
-    {
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        if (!image.save(&buffer, format)) throw EQuentivaError("Cannot write the picture \"" + fileName + "\"");
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, format)) throw EQuentivaError("Cannot write the picture \"" + fileName + "\"");
+    return bytes;
+}
+
+}  // namespace
+
+void SaveImageFile(const QImage& image, const std::string& fileName) {
+    const QByteArray bytes = EncodedImage(image, fileName);
+    try {
+        ReplaceFileContent(fileName, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    } catch (const EFileReplacementError& e) {
+        throw EQuentivaError("Cannot write the picture \"" + fileName + "\": " + e.Reason());
     }
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    std::random_device random;
-    const fs::path temporary = folder / ("." + target.filename().string() + ".tmp" + std::to_string(random() % 1000000));
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(bytes.constData(), bytes.size());
-        out.flush();
-        if (!out) {
-            std::error_code ec;
-            fs::remove(temporary, ec);
-            throw EQuentivaError("Cannot write the picture \"" + fileName + "\"");
-        }
-    }
-    std::error_code ec;
-    fs::rename(temporary, target, ec);
-    if (ec) {
-        std::error_code ignored;
-        fs::remove(temporary, ignored);
-        throw EQuentivaError("Cannot write the picture \"" + fileName + "\": " + ec.message());
-    }
+}
+
+void SaveImageFile(const QImage& image, TFileReplacement& out) {
+    const QByteArray bytes = EncodedImage(image, out.FileName());
+    out.Write(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
 void SaveChartToFile(TChartKind kind, const TQuenScheme& scheme, int Height, int Width, const std::string& FileName,

@@ -16,6 +16,7 @@ QT_END_NAMESPACE
 
 namespace quentiva {
 
+class TFileReplacement;
 class TQuenScheme;
 
 QColor ToColor(const TChartColour& colour);
@@ -52,13 +53,16 @@ QImage RenderChart(QChart& chart, int width, int height);
 QImage ChartImage(TChartKind kind, const TQuenScheme& scheme, int width, int height, const TChartStyle& style = {});
 
 // Writes the chart of the kind as a picture of Height x Width pixels: BMP when the
-// file name ends ".bmp", else PNG. The file is written in full to a temporary name
-// and then renamed; raises EQuentivaError naming the file when that fails.
+// file name ends ".bmp", else PNG. The file is replaced as TFileReplacement does (an
+// old one stays as it was on failure); raises EQuentivaError naming the file.
 void SaveChartToFile(TChartKind kind, const TQuenScheme& scheme, int Height, int Width, const std::string& FileName,
                      const TChartStyle& style = {});
 
 // Writes an image to a file in the format its extension names (bmp, jpg, else png),
-// through a temporary file renamed at the end; raises EQuentivaError on failure.
+// replacing the file as TFileReplacement does; raises EQuentivaError on failure. The
+// second form writes into a replacement the caller commits (the format from its
+// file's name), so that the picture can be replaced together with other outputs.
 void SaveImageFile(const QImage& image, const std::string& fileName);
+void SaveImageFile(const QImage& image, TFileReplacement& out);
 
 }  // namespace quentiva

@@ -458,6 +458,8 @@ private Q_SLOTS:
             for (const char* title : {"DISCLAIMER", "Residual Report", "Summary Report", "Charts 2"})
                 QVERIFY2(text.contains(title), title);
             QVERIFY(!QFile::exists(chosen + ".part"));
+            // Nor any other temporary file of the PDF.
+            QVERIFY(QDir(dir.path()).entryList({".Appraisal.pdf*"}, QDir::AllEntries | QDir::Hidden).isEmpty());
         }
         {
             QFile::remove(chosen);
@@ -465,8 +467,8 @@ private Q_SLOTS:
             QVERIFY(old.open(QIODevice::WriteOnly));
             old.write("the report sent last week");
             old.close();
-            // A folder where the pages would go first: the PDF cannot be begun.
-            QVERIFY(QDir(dir.path()).mkdir("Appraisal.pdf.part"));
+            // A read-only file: the PDF is refused before a page is written.
+            QVERIFY(old.setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
             TStubMail mail(0);
             TRecorder rec;
             shell.Prompts.Script.QueueFile(chosen.toStdString());

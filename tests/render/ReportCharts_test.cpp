@@ -16,10 +16,18 @@
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QStackedBarSeries>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <set>
 
 #include "foundation/AppFolders.h"
 #include "foundation/DateTimeUtils.h"
+#include "foundation/FileReplacement.h"
+#include "foundation/QuentivaError.h"
 #include "render/ChartImageSource.h"
 #include "render/RenderTestSupport.h"
 #include "support/FormatSettingsScope.h"
@@ -102,6 +110,85 @@ TEST(ReportCharts, SaveChartToFileRefusesAMissingFolderAndLeavesNothing) {
     EXPECT_THROW(SaveChartToFile(TChartKind::Spend, *scheme, 280, 575, temp.File("gone/Chart1.png")), EQuentivaError);
     EXPECT_THROW(SaveChartToFile(TChartKind::Spend, *scheme, 0, 575, temp.File("Chart1.png")), EQuentivaError);
     EXPECT_FALSE(FileExists(temp.File("Chart1.png")));
+}
+
+// A picture replaces its file as every writer does: through a link to its target with
+// the target's mode, never into something that is not a plain file or is read-only,
+// and a refused picture leaves what was there as it was.
+TEST(ReportCharts, SavedPictureReplacesItsFileAsEveryWriterDoes) {
+    TTempFolder temp;
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    const std::string old = "the chart of last week";
+
+    testing::WriteWholeFile(temp.File("target.png"), old);
+    ASSERT_EQ(::chmod(temp.File("target.png").c_str(), 0640), 0);
+    ASSERT_EQ(::symlink("target.png", temp.File("link.png").c_str()), 0);
+    SaveImageFile(image, temp.File("link.png"));
+    struct stat link {};
+    ASSERT_EQ(::lstat(temp.File("link.png").c_str(), &link), 0);
+    EXPECT_TRUE(S_ISLNK(link.st_mode)) << "the link stays a link";
+    struct stat target {};
+    ASSERT_EQ(::stat(temp.File("target.png").c_str(), &target), 0);
+    EXPECT_EQ(target.st_mode & 07777, 0640u);
+    QImage read;
+    ASSERT_TRUE(read.load(QString::fromStdString(temp.File("target.png")), "PNG"));
+    EXPECT_EQ(read.size(), QSize(40, 30));
+
+    struct TRefused {
+        const char* Name;
+        std::function<void(const std::string&)> Make;
+    };
+    const TRefused refused[] = {
+        {"read-only.png",
+         [&](const std::string& f) {
+             testing::WriteWholeFile(f, old);
+             ::chmod(f.c_str(), 0444);
+         }},
+        {"fifo.png", [](const std::string& f) { ::mkfifo(f.c_str(), 0644); }},
+        {"folder.png", [](const std::string& f) { std::filesystem::create_directory(f); }},
+        {"dangling.png", [](const std::string& f) { ::symlink("nowhere.png", f.c_str()); }},
+    };
+    for (const TRefused& r : refused) {
+        const std::string file = temp.File(r.Name);
+        r.Make(file);
+        try {
+            SaveImageFile(image, file);
+            ADD_FAILURE() << r.Name << " was written";
+        } catch (const EQuentivaError& e) {
+            EXPECT_NE(std::string(e.what()).find("Cannot write the picture \"" + file + "\": "), std::string::npos)
+                << e.what();
+        }
+    }
+    EXPECT_EQ(testing::ReadWholeFile(temp.File("read-only.png")), old);
+    EXPECT_TRUE(std::filesystem::is_directory(temp.File("folder.png")));
+    // Nothing but what the test made is left in the folder.
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(temp.Path())) names.insert(entry.path().filename());
+    EXPECT_EQ(names, (std::set<std::string>{"target.png", "link.png", "read-only.png", "fifo.png", "folder.png",
+                                            "dangling.png"}));
+}
+
+TEST(ReportCharts, PictureIntoAReplacementAppearsOnlyOnCommit) {
+    TTempFolder temp;
+    QImage image(20, 10, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    testing::WriteWholeFile(temp.File("Chart1.bmp"), "old");
+    {
+        TFileReplacement out(temp.File("Chart1.bmp"));
+        SaveImageFile(image, out);
+        EXPECT_EQ(testing::ReadWholeFile(temp.File("Chart1.bmp")), "old");
+        out.Commit();
+    }
+    EXPECT_EQ(testing::ReadWholeFile(temp.File("Chart1.bmp")).substr(0, 2), "BM") << "a BMP, by the file's name";
+    {
+        TFileReplacement out(temp.File("Chart1.bmp"));
+        SaveImageFile(image, out);
+        // Given up: the file stays the committed picture.
+    }
+    QImage read;
+    ASSERT_TRUE(read.load(QString::fromStdString(temp.File("Chart1.bmp")), "BMP"));
+    EXPECT_EQ(read.size(), QSize(20, 10));
 }
 
 TEST(ReportCharts, ChartsHoldTheirSeries) {

@@ -21,6 +21,7 @@
 #include "app/ReportSettingsReader.h"
 #include "app/SettingsNames.h"
 #include "app/dmQuen.h"
+#include "foundation/FileReplacement.h"
 #include "foundation/QuentivaError.h"
 #include "foundation/TextHelpers.h"
 #include "gui/reports/CashflowGridModel.h"
@@ -62,16 +63,17 @@ std::optional<bool> AskOrientation(QWidget* parent) {
 
 std::string OwnerEmail(const TQuenManager& manager) { return ReadReportAuthor(manager.SettingsFolder()); }
 
-// Writes a file through a temporary beside it, so a failed write leaves nothing half-made.
+// Writes a file through the one file-replacement class: the writer writes the
+// replacement's temporary file by name, and a failure leaves the old file as it was.
 template <class TWrite>
-void WriteWhole(const std::string& fileName, TWrite&& write) {
-    const std::string partial = fileName + ".part";
+void WriteReplacing(const std::string& fileName, TWrite&& write) {
     try {
-        write(partial);
-        std::filesystem::rename(partial, fileName);
+        TFileReplacement replacement(fileName);
+        write(replacement.TemporaryPath());
+        replacement.Commit();
+    } catch (const EFileReplacementError& e) {
+        throw EQuentivaError("Cannot write the file " + fileName + ": " + e.Reason());
     } catch (const std::exception& e) {
-        std::error_code ec;
-        std::filesystem::remove(partial, ec);
         throw EQuentivaError("Cannot write the file " + fileName + ": " + e.what());
     }
 }
@@ -98,8 +100,8 @@ void THTMLViewerFrame::WriteReportsPdfFile(const std::vector<int>& reports, bool
     TChartImageSource charts(*fScheme);
     const TPdfSettings settings{author, SchemeDisplayName().toStdString()};
     // Made a part at a time, so that a long scheme's pages need not all be held at once.
-    WriteWhole(fileName, [&](const std::string& partial) {
-        WriteReportsPdf(*fHTMLReporter, charts, request, settings, partial);
+    WriteReplacing(fileName, [&](const std::string& temporary) {
+        WriteReportsPdf(*fHTMLReporter, charts, request, settings, temporary);
     });
 }
 
@@ -214,17 +216,18 @@ void THTMLViewerFrame::PrintGrid(QPrinter& printer, const QString& title) const 
 }
 
 void THTMLViewerFrame::WriteGridPdf(const std::string& fileName, const QString& title) const {
-    WriteWhole(fileName, [&](const std::string& partial) {
+    WriteReplacing(fileName, [&](const std::string& temporary) {
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(QString::fromStdString(partial));
+        printer.setOutputFileName(QString::fromStdString(temporary));
         printer.setPageSize(QPageSize(QPageSize::A4));
         printer.setPageOrientation(QPageLayout::Landscape);
         printer.setPageMargins(QMarginsF(8.89, 8.89, 8.89, 8.89), QPageLayout::Millimeter);
         printer.setDocName(title);
         printer.setCreator(QStringLiteral("ZEB Corvane"));
         PrintGrid(printer, title);
-        if (!std::filesystem::is_regular_file(partial)) throw EQuentivaError("nothing was written");
+        std::error_code ec;
+        if (std::filesystem::file_size(temporary, ec) == 0 || ec) throw EQuentivaError("nothing was written");
     });
 }
 
@@ -246,9 +249,9 @@ std::string THTMLViewerFrame::ExportWord(bool allSelected, bool odt) {
     const std::vector<int> reports = allSelected ? TickedReports() : ShownReports();
     auto doc = MakeDocument(reports);
     const std::string file = ExportFolder() + "ZEBCorvaneReport_" + fEnv.RandomLetters(4) + (odt ? ".odt" : ".rtf");
-    WriteWhole(file, [&](const std::string& partial) {
-        if (odt) WriteOdt(*doc, partial);
-        else WriteRtf(*doc, TPageSetup{}, partial);
+    WriteReplacing(file, [&](const std::string& temporary) {
+        if (odt) WriteOdt(*doc, temporary);
+        else WriteRtf(*doc, TPageSetup{}, temporary);
     });
     fEnv.Open(file);
     return file;
