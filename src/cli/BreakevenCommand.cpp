@@ -56,7 +56,7 @@ void WriteSearch(TJsonWriter& json, std::string_view key, const TBreakevenRow& r
     json.OptionalNumber(a.WholeAbove);
     json.Member("trials", static_cast<double>(a.Trials.size()));
     json.Key("at");
-    WriteSeekFigures(json, a.At);
+    WriteSeekFigures(json, a.At, false);
     json.EndObject();
 }
 

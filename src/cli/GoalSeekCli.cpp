@@ -83,9 +83,10 @@ const char* SeekUnitName(TSeekUnit unit) {
     return "";
 }
 
-void WriteSeekFigures(TJsonWriter& json, const TSeekFigures& f) {
+void WriteSeekFigures(TJsonWriter& json, const TSeekFigures& f, bool withReturns) {
     json.BeginObject();
-    for (TSeekResult r : SeekResults) json.Member(SeekResultKey(r), f.Of(r));
+    for (TSeekResult r : SeekResults)
+        if (withReturns || (r != TSeekResult::IRR && r != TSeekResult::NPV)) json.Member(SeekResultKey(r), f.Of(r));
     json.Member("GrossValue", f.GrossValue);
     json.Member("BuildCosts", f.BuildCosts);
     json.Member("TotalDevelopmentCosts", f.TotalDevelopmentCosts);

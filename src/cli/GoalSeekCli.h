@@ -32,8 +32,9 @@ TSeekTarget ReadSeekTarget(const std::string& text, const std::string& option);
 // The unit's name in JSON ("money", "percent", "months", "month", "count", "change").
 const char* SeekUnitName(TSeekUnit unit);
 
-// The figures as an object of appraise's result keys.
-void WriteSeekFigures(TJsonWriter& json, const TSeekFigures& figures);
+// The figures as an object of appraise's result keys (without IRR and NPV when they
+// were not calculated).
+void WriteSeekFigures(TJsonWriter& json, const TSeekFigures& figures, bool withReturns = true);
 // One goal seek's answer as the members of the current object.
 void WriteGoalSeekMembers(TJsonWriter& json, const TGoalSeekAnswer& answer);
 

@@ -160,8 +160,10 @@ TBreakevenResult RunBreakeven(const TQuenScheme& scheme, const std::vector<TBrea
                     const TSeekInputShape shape = DescribeSeekInput(seek);
                     row.Unit = shape.Unit;
                     row.CurrentValue = shape.Current;
-                    row.ToNilProfit = GoalSeek(*copy, seek, TSeekResult::ProfitAmount, 0);
-                    row.ToTarget = GoalSeek(*copy, seek, TSeekResult::ProfitOnCost, result.TargetProfitOnCost);
+                    // The sentences and checks read no IRR or NPV: leave them out of the figures.
+                    row.ToNilProfit = GoalSeek(*copy, seek, TSeekResult::ProfitAmount, 0, false);
+                    row.ToTarget =
+                        GoalSeek(*copy, seek, TSeekResult::ProfitOnCost, result.TargetProfitOnCost, false);
                 } catch (const std::exception& e) {
                     // One input that cannot be searched leaves the others to go on.
                     row.Error = e.what();

@@ -220,7 +220,7 @@ TSeekInputShape DescribeSeekInput(const TSeekInput& input) {
         shape.WholeNumber = true;
         shape.Current = input.SalesDurationOf->SalesDurationMonth();
         shape.Low = 1;
-        shape.High = std::max(240.0, shape.Current);
+        shape.High = std::max(60.0, 4 * shape.Current);
         shape.Low = std::min(shape.Low, shape.Current);
         return shape;
     }
@@ -247,7 +247,7 @@ TSeekInputShape DescribeSeekInput(const TSeekInput& input) {
             shape.Unit = TSeekUnit::Months;
             shape.WholeNumber = true;
             shape.Low = 1;
-            shape.High = std::min<double>(TQuenUnit::MaxBuildDuration, std::max(120.0, 4 * v));
+            shape.High = std::min<double>(TQuenUnit::MaxBuildDuration, std::max(60.0, 4 * v));
             break;
         case sen_BuildMonthStart: {
             // The run offers start months before the unit's current last build month.
@@ -312,7 +312,8 @@ std::string SeekValueText(TSeekUnit unit, double value) {
     return FloatToStrGeneral(value);
 }
 
-TGoalSeekAnswer GoalSeek(TQuenScheme& scheme, const TSeekInput& input, TSeekResult result, double target) {
+TGoalSeekAnswer GoalSeek(TQuenScheme& scheme, const TSeekInput& input, TSeekResult result, double target,
+                         bool withReturns) {
     if (!std::isfinite(target)) throw EQuentivaError("The goal seek's target is not a number");
     const TSeekInputShape shape = DescribeSeekInput(input);
     TGoalSeekAnswer answer;
@@ -337,10 +338,11 @@ TGoalSeekAnswer GoalSeek(TQuenScheme& scheme, const TSeekInput& input, TSeekResu
         if (scheme.ResidualType() == rtFromProfit) scheme.BuildCashflow();
     };
 
-    const bool withReturns = result == TSeekResult::IRR || result == TSeekResult::NPV;
+    const bool trialReturns = result == TSeekResult::IRR || result == TSeekResult::NPV;
+    const bool figureReturns = withReturns || trialReturns;
     const std::string inputName = Possessive(input.Caption) + input.FieldText();
     try {
-        answer.Before = Calculate(scheme, true);
+        answer.Before = Calculate(scheme, figureReturns);
         answer.Tolerance = ToleranceFor(result, scheme, answer.Before, target);
         const double tol = answer.Tolerance;
         answer.Trials.push_back({shape.Current, answer.Before.Of(result), {}});
@@ -352,7 +354,7 @@ TGoalSeekAnswer GoalSeek(TQuenScheme& scheme, const TSeekInput& input, TSeekResu
             t.Value = x;
             try {
                 t.Value = driver.Apply(x);
-                t.Result = Calculate(scheme, withReturns).Of(result);
+                t.Result = Calculate(scheme, trialReturns).Of(result);
             } catch (const std::exception& e) {
                 t.Error = e.what();
             }
@@ -537,10 +539,10 @@ TGoalSeekAnswer GoalSeek(TQuenScheme& scheme, const TSeekInput& input, TSeekResu
         // The figures at the answer, read as `appraise` reads them.
         if (answer.Value == answer.CurrentValue) {
             driver.Restore();
-            answer.At = Calculate(scheme, true);
+            answer.At = Calculate(scheme, figureReturns);
         } else {
             driver.Apply(answer.Value);
-            answer.At = Calculate(scheme, true);
+            answer.At = Calculate(scheme, figureReturns);
         }
     } catch (...) {
         try {

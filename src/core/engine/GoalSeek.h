@@ -122,7 +122,10 @@ TSeekInputShape DescribeSeekInput(const TSeekInput& input);
 // target out of reach within the input's range gives Reached false with the nearest
 // value; an input that does not move the result throws ESeekNoEffect; an error of the
 // calculation at the current value reaches the caller.
-TGoalSeekAnswer GoalSeek(TQuenScheme& scheme, const TSeekInput& input, TSeekResult result, double target);
+// withReturns false leaves the IRR and NPV of Before and At at 0 (each costs another
+// recalculation) unless the result aimed at is one of them.
+TGoalSeekAnswer GoalSeek(TQuenScheme& scheme, const TSeekInput& input, TSeekResult result, double target,
+                         bool withReturns = true);
 
 // The input's value in a sentence ("£112.50", "4.25%", "14 months", "-14.2%").
 std::string SeekValueText(TSeekUnit unit, double value);
