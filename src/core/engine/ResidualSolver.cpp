@@ -1,6 +1,7 @@
 // The residual appraisal: the profit that a given site value leaves, or the site
 // value that leaves a required profit on cost, searched on a scratch copy of the
 // scheme by whole recalculations.
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -73,6 +74,38 @@ double TQuenScheme::FindLowerSiteValueBound(TQuenScheme& scratch) const {
     return accepted;
 }
 
+bool TQuenScheme::SiteValueSolved() const {
+    return std::find(FstrlCashflowWarnings.begin(), FstrlCashflowWarnings.end(), SiteValueNotSolvedWarning) ==
+           FstrlCashflowWarnings.end();
+}
+
+bool TQuenScheme::SearchSiteValue(TQuenScheme& scratch, TRepeatedCashflowBuild& build, double start,
+                                  int maxTrials) {
+    TZEBBinarySearch search;
+    search.SetTargetValue(FProfitPercentage);
+    search.SetStartMax(start);
+    scratch.SetSiteValue(search.NextInput());
+
+    TResidualSearch* record =
+        FResidualSearchRecorder ? &FResidualSearchRecorder->emplace_back(TResidualSearch{FProfitPercentage, {}, false})
+                                : nullptr;
+    bool converged = false;
+    for (int trial = 1; trial <= maxTrials; ++trial) {
+        RunTrial(scratch, build);
+        search.AddResults(scratch.SiteValue(), scratch.ProfitPercentage(), -1);
+        if (record) record->Trials.push_back({scratch.SiteValue(), scratch.ProfitPercentage()});
+        if (std::fabs((scratch.ProfitPercentage() - FProfitPercentage) / FProfitPercentage) <= ConvergedWithin) {
+            converged = true;
+            break;
+        }
+        if (trial == maxTrials) break;
+        if (trial == 1) search.SetStartMin(FindLowerSiteValueBound(scratch));
+        scratch.SetSiteValue(search.NextInput());
+    }
+    if (record) record->Converged = converged;
+    return converged;
+}
+
 void TQuenScheme::CalculateSiteValueFromProfit() {
     if (FTemporaryObject) return;
     if (FProfitPercentage == 0) FProfitPercentage = DefaultTargetProfit;
@@ -81,36 +114,32 @@ void TQuenScheme::CalculateSiteValueFromProfit() {
     TQuenScheme& scratch = *FResidualScratch;
     MakeScratchCopy(*this, scratch);
 
-    TZEBBinarySearch search;
-    search.SetTargetValue(FProfitPercentage);
-    search.SetStartMax(scratch.SiteValue() == 0 || FIsSensitivityCalc ? UntriedStart : scratch.SiteValue());
-    scratch.SetSiteValue(search.NextInput());
-
-    TResidualSearch* record =
-        FResidualSearchRecorder ? &FResidualSearchRecorder->emplace_back(TResidualSearch{FProfitPercentage, {}, false})
-                                : nullptr;
+    const auto startAt = [this](double siteValue) {
+        return siteValue == 0 || FIsSensitivityCalc ? UntriedStart : siteValue;
+    };
+    const double warmStart = startAt(scratch.SiteValue());
+    double start = warmStart;
     TRepeatedCashflowBuild build(scratch);
     bool converged = false;
-    for (int trial = 1; trial <= MaxTrials; ++trial) {
-        RunTrial(scratch, build);
-        search.AddResults(scratch.SiteValue(), scratch.ProfitPercentage(), -1);
-        if (record) record->Trials.push_back({scratch.SiteValue(), scratch.ProfitPercentage()});
-        if (std::fabs((scratch.ProfitPercentage() - FProfitPercentage) / FProfitPercentage) <= ConvergedWithin) {
-            converged = true;
-            break;
-        }
-        if (trial == 1) search.SetStartMin(FindLowerSiteValueBound(scratch));
-        scratch.SetSiteValue(search.NextInput());
+    if (FSiteValueSearchStart && startAt(*FSiteValueSearchStart) != warmStart) {
+        // The value solved last stands while it still gives the target; otherwise the
+        // search starts where it started when the scheme was read, so that the same
+        // inputs give the same figures whatever edits led to them.
+        converged = SearchSiteValue(scratch, build, warmStart, 1);
+        start = startAt(*FSiteValueSearchStart);
     }
+    if (!converged) converged = SearchSiteValue(scratch, build, start, MaxTrials);
+    // A start far from the answer (a value solved for a typing slip, say) can lead the
+    // search astray where the untried start does not.
+    if (!converged && start != UntriedStart) converged = SearchSiteValue(scratch, build, UntriedStart, MaxTrials);
 
-    if (record) record->Converged = converged;
     if (converged) {
         SetSiteValue(scratch.SiteValue());
         FProfitAmount = scratch.UnitManager().GetTotalNetValue() + scratch.Cashflow().GetTotalDevelopmentCosts();
     } else {
-        // 0 is no answer: say so rather than leave a figure of some earlier calculation.
-        SetSiteValue(0);
-        FProfitAmount = 0;
+        // The last solved site value stays, with the profit it leaves on the figures as
+        // they are now; the warning marks them unsolved.
+        FProfitAmount = FUnitManager->GetTotalNetValue() + FCashflow->GetTotalDevelopmentCosts();
         FstrlCashflowWarnings.emplace_back(SiteValueNotSolvedWarning);
     }
 }

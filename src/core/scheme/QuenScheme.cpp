@@ -396,6 +396,9 @@ void TQuenScheme::LoadLines(const TLines& lines, const std::string* currency, bo
     } catch (...) {
         loadError = std::current_exception();
     }
+    // The site value as read starts every search of this scheme, so that the same
+    // inputs give the same figures whatever edits led to them.
+    FSiteValueSearchStart = FSiteValue;
     FinishLoad(currency, loadError);
 }
 

@@ -19,6 +19,8 @@
 
 namespace quentiva {
 
+class TRepeatedCashflowBuild;
+
 // The units' GetTotalNetValue and GetTotalGrossValue, read together.
 struct TUnitValueTotals {
     double Net = 0;
@@ -248,6 +250,9 @@ public:
     double FindLowerSiteValueBound(TQuenScheme& scratch) const;
     static constexpr const char* SiteValueNotSolvedWarning =
         "The site value could not be solved for the required profit within 50 trials";
+    // False when the last calculation's search failed: the site value is then the last
+    // one solved and the figures are not those of the required profit.
+    bool SiteValueSolved() const;
     // The warning of a site purchase deferred past the last month of the cashflow.
     static std::string SitePurchaseAfterEndWarning(int purchaseMonth, int lastMonth);
     // One run of the site-value search: the target profit on cost, each trial's site
@@ -272,6 +277,9 @@ private:
     std::optional<TUnitValueTotals> BuildCashflowReadingUnitValues();
     // The same as the public ones with the units' total values already read.
     void CalculateProfitFromSiteValue(double netValue);
+    // One site-value search on the scratch copy from `start`, of at most `maxTrials`
+    // trials; whether it converged.
+    bool SearchSiteValue(TQuenScheme& scratch, TRepeatedCashflowBuild& build, double start, int maxTrials);
     void CheckFiguresAreFinite(const TUnitValueTotals& values) const;
 
     // Every persisted property as a new scheme has it (the new-development fields, the
@@ -319,6 +327,10 @@ private:
     // The residual search's scratch copy, refilled by every search; kept so that its
     // ledger's storage serves the next search too.
     std::unique_ptr<TQuenScheme> FResidualScratch;
+    // Where the site-value search starts when the current site value no longer gives
+    // the target: the site value the scheme was read with (unset for a scheme never
+    // read, which searches on from its current site value).
+    std::optional<double> FSiteValueSearchStart;
     std::vector<TResidualSearch>* FResidualSearchRecorder = nullptr;
 };
 

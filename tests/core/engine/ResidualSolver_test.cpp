@@ -81,8 +81,10 @@ TEST(ResidualSolver, UnsolvableSchemeSaysSo) {
     t.S.SetProfitAmount(12345);
     t.S.SetProfitPercentage(0.2);
     t.S.UpdateCalculation();
-    EXPECT_EQ(t.S.SiteValue(), 0);
-    EXPECT_EQ(t.S.ProfitAmount(), 0);
+    // The site value it had stays, with the profit that leaves: 0 - 1,000,000 - 400,000.
+    EXPECT_EQ(t.S.SiteValue(), 400000);
+    EXPECT_EQ(t.S.ProfitAmount(), -1400000);
+    EXPECT_FALSE(t.S.SiteValueSolved());
     EXPECT_EQ(t.S.ProfitPercentage(), 0.2);
     EXPECT_EQ(t.S.CashflowWarnings(), std::vector<std::string>{TQuenScheme::SiteValueNotSolvedWarning});
     EXPECT_EQ(std::string(TQuenScheme::SiteValueNotSolvedWarning),
