@@ -9,8 +9,6 @@
 #include "app/ReportSettingsReader.h"
 
 #ifdef QUENTIVA_RENDER
-#include <QBuffer>
-
 #include "foundation/FileReplacement.h"
 #include "render/ChartImageSource.h"
 #include "render/DocumentWriters.h"
@@ -77,14 +75,9 @@ std::vector<std::pair<int, std::string>> TDocumentRenderer::DrawnCharts() const 
 void TDocumentRenderer::WriteChart(int chart, TFileReplacement& out) {
     const auto found = fImpl->Source.Images().find(chart);
     const TChartImageSize size = ReportChartImageSize(static_cast<TChartKind>(chart));
-    const QImage& image = found != fImpl->Source.Images().end()
-                              ? found->second.Image
-                              : fImpl->Source.Image(chart, size.Width, size.Height).Image;
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG")) throw EQuentivaError("Cannot draw the picture \"" + out.FileName() + "\"");
-    out.Write(std::string_view(png.constData(), static_cast<std::size_t>(png.size())));
+    SaveImageFile(found != fImpl->Source.Images().end() ? found->second.Image
+                                                        : fImpl->Source.Image(chart, size.Width, size.Height).Image,
+                  out);
 }
 
 void TDocumentRenderer::WriteDocuments(TdmdHTMLReporter& reporter, const TDocumentJob& job) {
