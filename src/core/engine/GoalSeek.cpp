@@ -297,6 +297,14 @@ TSeekInputShape DescribeSeekInput(const TSeekInput& input) {
     return shape;
 }
 
+double ApplySeekValue(const TSeekInput& input, double value) {
+    (void)DescribeSeekInput(input);  // refuses a field the item does not offer
+    TInputDriver driver(input);
+    driver.Restore();
+    // Not restored: the value stays.
+    return driver.Apply(value);
+}
+
 std::string SeekValueText(TSeekUnit unit, double value) {
     switch (unit) {
         case TSeekUnit::Money: return FormatCurrency(value);

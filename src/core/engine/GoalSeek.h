@@ -127,6 +127,10 @@ TSeekInputShape DescribeSeekInput(const TSeekInput& input);
 TGoalSeekAnswer GoalSeek(TQuenScheme& scheme, const TSeekInput& input, TSeekResult result, double target,
                          bool withReturns = true);
 
+// Sets the input to the value (in its units) for good, through the same slot a goal
+// seek's trials use; returns the value it took. The caller recalculates.
+double ApplySeekValue(const TSeekInput& input, double value);
+
 // The input's value in a sentence ("£112.50", "4.25%", "14 months", "-14.2%").
 std::string SeekValueText(TSeekUnit unit, double value);
 

@@ -27,6 +27,7 @@
 #include <tuple>
 
 #include "gui/analysis/CompareWindow.h"
+#include "gui/analysis/GoalSeekDialog.h"
 #include "app/DesktopHandOver.h"
 #include "gui/charts/ChartFrames.h"
 #include "app/dmQuen.h"
@@ -387,6 +388,17 @@ void TQuenMainForm::BuildMenus() {
     connect(fEnableDCF, &QAction::triggered, this, [this](bool checked) {
         Guarded(fPrompts, [this, checked] { fManager.SetUseDCF(checked); });
         SetUseDCF(checked);
+    });
+    options->addSeparator();
+    QAction* goalSeek = options->addAction(QStringLiteral("Goal Seek..."));
+    goalSeek->setObjectName("actGoalSeek");
+    connect(goalSeek, &QAction::triggered, this, [this] {
+        auto* dialog = new TGoalSeekDialog(fManager.Scheme(), this);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        // Apply has set the field: recalculate and show it everywhere, as an editor does.
+        connect(dialog, &TGoalSeekDialog::applied, this,
+                [this] { Guarded(fPrompts, [this] { fManager.UpdateAndBroadcast(); }); });
+        dialog->open();
     });
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
