@@ -63,13 +63,13 @@ std::optional<bool> AskOrientation(QWidget* parent) {
 
 std::string OwnerEmail(const TQuenManager& manager) { return ReadReportAuthor(manager.SettingsFolder()); }
 
-// Writes a file through the one file-replacement class: the writer writes the
-// replacement's temporary file by name, and a failure leaves the old file as it was.
+// Writes a file through the one file-replacement class, committed once the writer is
+// done: a failure leaves the old file as it was.
 template <class TWrite>
 void WriteReplacing(const std::string& fileName, TWrite&& write) {
     try {
         TFileReplacement replacement(fileName);
-        write(replacement.TemporaryPath());
+        write(replacement);
         replacement.Commit();
     } catch (const EFileReplacementError& e) {
         throw EQuentivaError("Cannot write the file " + fileName + ": " + e.Reason());
@@ -100,8 +100,8 @@ void THTMLViewerFrame::WriteReportsPdfFile(const std::vector<int>& reports, bool
     TChartImageSource charts(*fScheme);
     const TPdfSettings settings{author, SchemeDisplayName().toStdString()};
     // Made a part at a time, so that a long scheme's pages need not all be held at once.
-    WriteReplacing(fileName, [&](const std::string& temporary) {
-        WriteReportsPdf(*fHTMLReporter, charts, request, settings, temporary);
+    WriteReplacing(fileName, [&](TFileReplacement& out) {
+        WriteReportsPdf(*fHTMLReporter, charts, request, settings, out);
     });
 }
 
@@ -216,7 +216,9 @@ void THTMLViewerFrame::PrintGrid(QPrinter& printer, const QString& title) const 
 }
 
 void THTMLViewerFrame::WriteGridPdf(const std::string& fileName, const QString& title) const {
-    WriteReplacing(fileName, [&](const std::string& temporary) {
+    WriteReplacing(fileName, [&](TFileReplacement& out) {
+        // The printer writes the replacement's file by name.
+        const std::string& temporary = out.TemporaryPath();
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(QString::fromStdString(temporary));
@@ -249,9 +251,9 @@ std::string THTMLViewerFrame::ExportWord(bool allSelected, bool odt) {
     const std::vector<int> reports = allSelected ? TickedReports() : ShownReports();
     auto doc = MakeDocument(reports);
     const std::string file = ExportFolder() + "ZEBCorvaneReport_" + fEnv.RandomLetters(4) + (odt ? ".odt" : ".rtf");
-    WriteReplacing(file, [&](const std::string& temporary) {
-        if (odt) WriteOdt(*doc, temporary);
-        else WriteRtf(*doc, TPageSetup{}, temporary);
+    WriteReplacing(file, [&](TFileReplacement& out) {
+        if (odt) WriteOdt(*doc, out);
+        else WriteRtf(*doc, TPageSetup{}, out);
     });
     fEnv.Open(file);
     return file;
