@@ -27,7 +27,11 @@
 #include "ShellFixture.h"
 #include "app/dmQuen.h"
 #include "components/QuenUnit.h"
+#include "components/QuenUnitManager.h"
+#include "components/QuenUnitSale.h"
+#include "components/QuenUnitSalesManager.h"
 #include "finance/QuenLoan.h"
+#include "finance/QuenLoanManager.h"
 #include "foundation/DateTimeUtils.h"
 #include "foundation/FormatSettings.h"
 #include "scheme/QuenScheme.h"
@@ -96,6 +100,57 @@ private Q_SLOTS:
         QCOMPARE(shell.Summary().edIRR->text(), QString());
         Type(shell.Summary().edSiteValue, "-10000");
         QCOMPARE(shell.Summary().edIRR->text(), QString());
+        QVERIFY(shell.Prompts.Errors.empty());
+    }
+
+    void irrThatCannotBeFoundReadsNotAvailable() {
+        // The worked example at a larger scale: one unit built for 600,000 in months 1
+        // and 2, sold for 1,100,000 in month 3, the site (20,000) bought in month 1. A
+        // loan of 150% of the spending gives back what it draws beyond it, so no month
+        // is an outlay and no rate can be found; at 70% the rate is the ledger's.
+        auto write = [](const std::string& name, double debtRatio) {
+            TQuenScheme scheme;
+            scheme.LoadFromFile(Examples + "/WorkedExample.qvd");
+            scheme.UnitManager().GetUnit(0).SetBuildTotal(600000);
+            scheme.UnitManager().GetUnit(0).UnitSalesManager().GetUnitSale(0).SetRate(11000);
+            scheme.SetSiteValue(20000);
+            scheme.LoanManager().GetLoan(0)->SetDebtRatio(debtRatio);
+            scheme.UpdateCalculation();
+            const std::string file = Home() + name;
+            scheme.SaveToFile(file);
+            return file;
+        };
+        const QString reason = QStringLiteral(
+            "The IRR is n/a: no month of the cashflow is an outlay, so nothing is put in to earn a return");
+        TShell shell;
+        TZEBrzEdit* irr = shell.Summary().edIRR;
+
+        shell.Load(write("Seventy.qvd", 0.7));
+        QVERIFY(shell.Scheme().SiteValue() > 10000);
+        const TFormattedEditText rate =
+            EditTextForValue(shell.Scheme().CalculateIRR() * 100, {dtPercentage, 3, dfLong, "", false, false});
+        QVERIFY(shell.Scheme().CalculateIRR() > 0);
+        QCOMPARE(irr->text(), QString::fromStdString(rate.Text));
+        QCOMPARE(irr->placeholderText(), QString());
+
+        // The previous scheme's rate does not stay behind the n/a.
+        shell.Load(write("OneHundredAndFifty.qvd", 1.5));
+        QVERIFY(shell.Scheme().SiteValue() > 10000);
+        QCOMPARE(irr->text(), QString());
+        QCOMPARE(irr->placeholderText(), QStringLiteral("n/a"));
+        QCOMPARE(irr->toolTip(), reason);
+        QVERIFY(shell.Window->Warnings()->toPlainText().split('\n').contains(reason));
+        // The empty field formats without a refusal, and its value is no figure.
+        QVERIFY(FormatAllEditBoxes(&shell.Summary()).empty());
+        QCOMPARE(irr->text(), QString());
+        QVERIFY(!irr->IsUntouched());
+
+        // At a site value of 10,000 the field is blank by its own rule, not n/a.
+        Type(shell.Summary().edSiteValue, "10000");
+        QCOMPARE(shell.Scheme().SiteValue(), 10000.0);
+        QCOMPARE(irr->text(), QString());
+        QCOMPARE(irr->placeholderText(), QString());
+        QCOMPARE(irr->toolTip(), QString());
         QVERIFY(shell.Prompts.Errors.empty());
     }
 

@@ -242,8 +242,8 @@ std::string TQuenField::ValueAsString(const TFieldValue& value) const {
 }
 
 std::string TQuenField::ValueDisplayText(const TFieldValue& value, const TFormatSettings& settings) const {
-    // A null shows as nothing whatever the format.
-    if (std::holds_alternative<std::monostate>(value)) return {};
+    // A null shows its own text (nothing unless set) whatever the format.
+    if (std::holds_alternative<std::monostate>(value)) return fNullText;
     if (auto s = std::get_if<std::string>(&value)) return *s;
     if (auto b = std::get_if<bool>(&value)) return *b ? "True" : "False";
     if (auto i = std::get_if<std::int32_t>(&value)) {
@@ -596,6 +596,7 @@ void TQuenDataTable::CopyFrom(const TQuenDataTable& source) {
         auto copy = std::make_unique<TQuenField>(*this, f->Index(), f->FieldName(), f->DataType(), f->Size());
         copy->fDisplayLabel = f->fDisplayLabel;
         copy->fDisplayFormat = f->fDisplayFormat;
+        copy->fNullText = f->fNullText;
         copy->fVisible = f->fVisible;
         copy->fRequired = f->fRequired;
         copy->fCurrency = f->fCurrency;

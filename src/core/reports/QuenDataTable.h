@@ -74,6 +74,10 @@ public:
     void SetDisplayLabel(std::string label) { fDisplayLabel = std::move(label); }
     const std::string& DisplayFormat() const { return fDisplayFormat; }
     void SetDisplayFormat(std::string format) { fDisplayFormat = std::move(format); }
+    // What an empty value shows as; nothing unless set (a figure that cannot be given
+    // can say so where another field's empty value stays blank).
+    const std::string& NullText() const { return fNullText; }
+    void SetNullText(std::string text) { fNullText = std::move(text); }
     bool Visible() const { return fVisible; }
     void SetVisible(bool visible) { fVisible = visible; }
     bool Required() const { return fRequired; }
@@ -100,7 +104,8 @@ public:
     std::int32_t AsInteger() const;
     bool AsBoolean() const;
     TDateTime AsDateTime() const;
-    // The current record's value as shown: display format, currency, general format.
+    // The current record's value as shown: display format, currency, general format;
+    // an empty value shows its NullText.
     std::string DisplayText() const;
 
     // Writing needs the table in edit or insert state.
@@ -129,6 +134,7 @@ private:
     int fSize;
     std::string fDisplayLabel;
     std::string fDisplayFormat;
+    std::string fNullText;
     bool fVisible = true;
     bool fRequired = false;
     bool fCurrency = false;

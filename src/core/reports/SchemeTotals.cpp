@@ -17,9 +17,9 @@ TSchemeTotals SchemeTotals(const TQuenScheme& scheme) {
     return totals;
 }
 
-std::optional<double> SummaryIRR(const TQuenScheme& scheme) {
+std::optional<TIRRFinding> SummaryIRR(const TQuenScheme& scheme) {
     if (std::fabs(scheme.SiteValue()) <= IRRSiteValueThreshold) return std::nullopt;
-    return scheme.CalculateIRR();
+    return FindIRR(scheme.Cashflow());
 }
 
 }  // namespace quentiva

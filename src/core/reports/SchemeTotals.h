@@ -2,7 +2,9 @@
 // The headline totals that the summary and the scheme report compose from a calculated
 // scheme's ledger, and when the summary shows an IRR at all.
 #include <optional>
+#include <string_view>
 
+#include "engine/Returns.h"
 #include "scheme/QuenScheme.h"
 
 namespace quentiva {
@@ -27,8 +29,11 @@ TSchemeTotals SchemeTotals(const TQuenScheme& scheme);
 // A site value of at most this, either way, gives no meaningful IRR.
 inline constexpr double IRRSiteValueThreshold = 10'000;
 
-// The IRR the summary shows: the ledger's, or none when the site value is within
-// IRRSiteValueThreshold of nothing.
-std::optional<double> SummaryIRR(const TQuenScheme& scheme);
+// What an IRR that cannot be found reads, wherever it is shown.
+inline constexpr std::string_view IRRNotAvailableText = "n/a";
+
+// The IRR the summary shows: nothing (a blank field) when the site value is within
+// IRRSiteValueThreshold of nothing, else the ledger's finding: a rate, or none and why.
+std::optional<TIRRFinding> SummaryIRR(const TQuenScheme& scheme);
 
 }  // namespace quentiva

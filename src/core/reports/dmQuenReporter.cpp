@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "components/QuenCost.h"
@@ -10,6 +11,7 @@
 #include "components/QuenCostGroupManager.h"
 #include "components/QuenUnit.h"
 #include "components/QuenUnitManager.h"
+#include "engine/Returns.h"
 #include "foundation/DateTimeUtils.h"
 #include "foundation/NumberFormat.h"
 #include "scheme/QuenScheme.h"
@@ -135,7 +137,7 @@ void TdmdQuenReporter::DefineSchemeFields() {
     Define(t, "SiteCosts", FT::ftCurrency, 0, "Site Costs", CostFormat);
     Define(t, "AdditionalBuildCosts", FT::ftCurrency, 0, "Additional Build Costs", CostFormat);
     Define(t, "TotalMonths", FT::ftInteger, 0, "Total Months");
-    Define(t, "IRR", FT::ftFloat, 0, "IRR", PercentFormat);
+    Define(t, "IRR", FT::ftFloat, 0, "IRR", PercentFormat).SetNullText(std::string(IRRNotAvailableText));
     Define(t, "ProfitAmount", FT::ftCurrency, 0, "Profit \xC2\xA3", MoneyFormat);
     Define(t, "BuildCosts", FT::ftCurrency, 0, "BuildCosts", CostFormat);
     Define(t, "SiteValue", FT::ftCurrency, 0, "SiteValue", MoneyFormat);
@@ -281,8 +283,9 @@ void TdmdQuenReporter::BuildScheme() {
 
     const TSchemeTotals totals = SchemeTotals(scheme);
     SetFloat(t, "FinanceCosts", totals.FinanceCosts);
-    // The report shows the IRR whatever the site value (the summary's rule is its own).
-    SetFloat(t, "IRR", ledger.CalculateIRR() * 100);
+    // The report shows the IRR whatever the site value (the summary's rule is its own);
+    // one that cannot be found stays empty and reads n/a.
+    if (const std::optional<double> irr = FindIRR(ledger).Annual) SetFloat(t, "IRR", *irr * 100);
     SetFloat(t, "ProfitPercentage", scheme.ProfitPercentage() * 100);
     SetFloat(t, "ProfitGDV", scheme.ProfitOnGDV(unitTotals.GrossValue));
     SetFloat(t, "SaleCosts", totals.SaleCosts);

@@ -210,11 +210,19 @@ void TSummaryPanel::RefreshSummary(QWidget* formatRoot) {
     lbProfitOnGDV->setText(QString::fromStdString(s.ProfitOnGDVAsFormattedString()));
     (s.ResidualType() == rtFromSiteValue ? rbSiteValue : rbProfit)->setChecked(true);
     ShowResidualChoice();
-    // No IRR empties the field rather than leaving the previous scheme's rate.
-    if (const std::optional<double> irr = SummaryIRR(s))
-        edIRR->SetUserPercentageDisplay(*irr);
+    // No IRR empties the field rather than leaving the previous scheme's rate. One that
+    // cannot be found reads n/a as the empty field's placeholder: the field holds no
+    // figure, so formatting it refuses nothing.
+    const std::optional<TIRRFinding> irr = SummaryIRR(s);
+    if (irr && irr->Annual)
+        edIRR->SetUserPercentageDisplay(*irr->Annual);
     else
         edIRR->ClearValue();
+    const bool irrNotAvailable = irr && !irr->Annual;
+    edIRR->setPlaceholderText(irrNotAvailable ? QString::fromUtf8(IRRNotAvailableText.data(),
+                                                                  static_cast<qsizetype>(IRRNotAvailableText.size()))
+                                              : QString());
+    edIRR->setToolTip(irrNotAvailable ? QString::fromStdString(irr->Reason) : QString());
     edGrossValue->SetValue(s.UnitManager().GetTotalGrossValue());
     edNetValue->SetValue(s.UnitManager().GetTotalNetValue());
     edDCFRate->SetUserPercentageDisplay(s.DCFRate());
@@ -234,6 +242,7 @@ void TSummaryPanel::RefreshSummary(QWidget* formatRoot) {
         std::vector<std::string> warnings = s.CashflowWarnings();
         // Inputs that calculate but are rarely meant are shown with the calculation's own.
         for (auto& w : s.CheckPlausibility()) warnings.push_back(std::move(w));
+        if (irrNotAvailable) warnings.push_back(irr->Reason);
         fWarningsPanel->setVisible(!warnings.empty());
         QStringList lines;
         for (const auto& w : warnings) lines << QString::fromStdString(w);

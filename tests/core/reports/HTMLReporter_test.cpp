@@ -4,14 +4,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <regex>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "components/QuenUnit.h"
+#include "components/QuenUnitManager.h"
+#include "finance/QuenLoan.h"
+#include "finance/QuenLoanManager.h"
 #include "foundation/DateTimeUtils.h"
+#include "foundation/NumberFormat.h"
 #include "reports/HTMLProducers.h"
 #include "reports/dmQuenHTMLReporter.h"
+#include "reports/dmQuenReporter.h"
 #include "reports/dmrpTitlePage.h"
 #include "scheme/QuenScheme.h"
 #include "support/FormatSettingsScope.h"
@@ -270,6 +277,50 @@ TEST_F(ExampleReportsTest, LeaseholdLetUnitsShowTheirEdgeCases) {
     // Costs that placed nothing are left out, and so is a group of them.
     EXPECT_EQ(residual.find(">Site Survey<"), std::string::npos);
     EXPECT_EQ(residual.find(">Misc Revenue<"), std::string::npos);
+}
+
+// The text of the summary's cell beside a caption ("IRR:").
+std::string CellBeside(const std::string& html, const std::string& caption) {
+    const std::size_t at = html.find(">" + caption + "</TD>");
+    if (at == std::string::npos) return "(no " + caption + ")";
+    const std::size_t open = html.find('>', html.find("<TD", at + 1));
+    return html.substr(open + 1, html.find("</TD>", open) - open - 1);
+}
+
+TEST_F(ExampleReportsTest, AnIrrThatCannotBeFoundPrintsNotAvailableAndOtherEmptyFiguresStayBlank) {
+    // The worked example's monthly cashflow -150, -150, +400 returns x a month, where
+    // 400y^2 - 150y - 150 = 0 for y = 1/(1+x).
+    const double y = (150 + std::sqrt(150.0 * 150.0 + 4 * 400.0 * 150.0)) / 800;
+    const double annual = std::pow(1 / y, 12) - 1;
+    struct TCase {
+        const char* Example;
+        double Build, DebtRatio;  // the first unit's and loan's; 0 leaves the example as it is
+        std::string IRR, Fees;
+    };
+    const TCase cases[] = {
+        {"WorkedExample.qvd", 0, 0, FormatFloat(TdmdQuenReporter::PercentFormat, annual * 100), "&nbsp;"},
+        // At 150% of the spending every month's draw beyond it goes straight back to the
+        // loan: nothing is ever put in, so no rate can be found.
+        {"WorkedExample.qvd", 600, 1.5, "n/a", "&nbsp;"},
+        // Without a single payment the rate is 0, which the format shows as "-".
+        {"DefaultTemplate_UK_VAT_20.qvt", 0, 0, "-", "-"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Example) + " at " + std::to_string(c.DebtRatio));
+        TQuenScheme scheme;
+        scheme.LoadFromFile(ExampleFile(c.Example));
+        if (c.DebtRatio != 0) {
+            scheme.UnitManager().GetUnit(0).SetBuildTotal(c.Build);
+            scheme.LoanManager().GetLoan(0)->SetDebtRatio(c.DebtRatio);
+        }
+        scheme.UpdateCalculation();
+        TdmdHTMLReporter reporter;
+        reporter.SetOptions(fOptions);
+        reporter.SetScheme(&scheme);
+        const std::string summary = reporter.GetReport(TdmdHTMLReporter::riSummary);
+        EXPECT_EQ(CellBeside(summary, "IRR:"), c.IRR);
+        EXPECT_EQ(CellBeside(summary, "Fees:"), c.Fees);
+    }
 }
 
 TEST_F(ExampleReportsTest, EveryAngleBracketIsMarkupTheReportsWrote) {

@@ -207,6 +207,41 @@ TEST_F(DataTableTest, NullsShowAsEmptyTextWhateverTheFormat) {
     EXPECT_EQ(t.CellText(0, "F"), "");
 }
 
+TEST_F(DataTableTest, AFieldsNullTextShowsOnlyForItsOwnEmptyValue) {
+    TQuenDataTable t;
+    t.AddField("Rate", TQuenFieldType::ftFloat).SetDisplayFormat("0.000%");
+    t.FieldByName("Rate").SetNullText("n/a");
+    t.AddField("Fees", TQuenFieldType::ftCurrency).SetDisplayFormat("###,###;(###,###);-");
+    t.CreateDataSet();
+    struct TCase {
+        const char* Name;
+        bool RateSet;
+        double Rate;
+        const char* Shown;
+    };
+    // A zero is a value: it shows through the format, never as the empty value's text.
+    const TCase cases[] = {{"empty", false, 0, "n/a"}, {"zero", true, 0, "0.000%"}, {"rate", true, 25.2875, "25.288%"}};
+    for (const auto& c : cases) {
+        t.Append();
+        if (c.RateSet) t.FieldByName("Rate").SetAsFloat(c.Rate);
+        t.Post();
+    }
+    TQuenDataTable copy;
+    copy.CopyFrom(t);
+    for (int p = 0; p < t.RecordCount(); ++p) {
+        const TCase& c = cases[p];
+        EXPECT_EQ(t.CellText(p, "Rate"), c.Shown) << c.Name;
+        EXPECT_EQ(copy.CellText(p, "Rate"), c.Shown) << c.Name << " (copy)";
+        // The other field's empty value stays blank.
+        EXPECT_EQ(t.CellText(p, "Fees"), "") << c.Name;
+    }
+    t.First();
+    EXPECT_EQ(t.FieldByName("Rate").DisplayText(), "n/a");
+    // The stored text and number of the empty value are unchanged.
+    EXPECT_EQ(t.FieldByName("Rate").AsString(), "");
+    EXPECT_EQ(t.FieldByName("Rate").AsFloat(), 0.0);
+}
+
 TEST_F(DataTableTest, DisplayTextFollowsTypeFormatAndLocale) {
     struct Case {
         TQuenFieldType type;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <initializer_list>
 #include <optional>
+#include <string>
 
 #include "support/AppraisedScheme.h"
 #include "support/EngineTestSupport.h"
@@ -87,9 +88,38 @@ TEST(SchemeTotals, SummaryShowsNoIRRAtASiteValueOfAtMostTenThousand) {
                            {10000.01, true}, {-10000.01, true}, {250000, true}};
     for (const auto& c : cases) {
         TPlainSchemeAt t(1000000, 1500000, c.SiteValue);
-        const std::optional<double> irr = SummaryIRR(t.S);
+        const std::optional<TIRRFinding> irr = SummaryIRR(t.S);
         ASSERT_EQ(irr.has_value(), c.Shown) << c.SiteValue;
-        if (irr) EXPECT_EQ(*irr, t.S.CalculateIRR()) << c.SiteValue;
+        if (!irr) continue;
+        ASSERT_TRUE(irr->Annual.has_value()) << c.SiteValue;
+        EXPECT_EQ(*irr->Annual, t.S.CalculateIRR()) << c.SiteValue;
+    }
+}
+
+TEST(SchemeTotals, SummaryIrrThatCannotBeFoundSaysWhyUnlessTheFieldIsBlank) {
+    // Borrowing 150% of the spending: what is drawn beyond the spending goes straight
+    // back to the loan, so no month is an outlay and no rate can be found.
+    struct TCase {
+        double SiteValue, DebtRatio;
+        bool Shown, Rate;
+    };
+    const TCase cases[] = {{250000, 1.5, true, false}, {10000, 1.5, false, false}, {250000, 0.7, true, true}};
+    for (const auto& c : cases) {
+        TPlainScheme t(1000000, 1500000);
+        t.Debt(c.DebtRatio, 0);
+        t.S.SetSiteValue(c.SiteValue);
+        t.Calculate();
+        const std::string name = std::to_string(c.SiteValue) + " at " + std::to_string(c.DebtRatio);
+        const std::optional<TIRRFinding> irr = SummaryIRR(t.S);
+        ASSERT_EQ(irr.has_value(), c.Shown) << name;
+        if (!irr) continue;
+        EXPECT_EQ(irr->Annual.has_value(), c.Rate) << name;
+        EXPECT_EQ(irr->Reason.empty(), c.Rate) << name;
+        if (!c.Rate) {
+            EXPECT_EQ(irr->Reason,
+                      "The IRR is n/a: no month of the cashflow is an outlay, so nothing is put in to earn a return")
+                << name;
+        }
     }
 }
 

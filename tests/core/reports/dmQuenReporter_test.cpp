@@ -252,6 +252,49 @@ TEST_F(ReporterTest, SchemeRecordOfTheWorkedExample) {
     EXPECT_TRUE(IsNull(s, 0, "GDVPerSquareUnit"));
 }
 
+TEST_F(ReporterTest, AnIrrThatCannotBeFoundIsEmptyAndReadsNotAvailable) {
+    struct TCase {
+        const char* Name;
+        double Build, DebtRatio;
+        bool Rate;
+    };
+    // At 150% of a 600 build the loan draws 450 a month against 300 spent and the rest
+    // goes straight back to it: months 1 and 2 net to 0, month 3 brings 500. Nothing
+    // is put in, so no rate can be found.
+    const TCase cases[] = {{"70% debt", 1000, 0.7, true}, {"150% debt", 600, 1.5, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TWorkedScheme w;
+        w.Unit->SetBuildTotal(c.Build);
+        w.Bank->SetDebtRatio(c.DebtRatio);
+        w.Calculate();
+        TdmdQuenReporter reporter;
+        reporter.SetScheme(&w.S);
+        const auto& s = reporter.cdScheme;
+        EXPECT_EQ(IsNull(s, 0, "IRR"), !c.Rate);
+        const std::string text = s.CellText(0, "IRR");
+        if (c.Rate) {
+            EXPECT_GT(Number(s, 0, "IRR"), 0);
+            EXPECT_TRUE(text.ends_with("%")) << text;
+        } else {
+            EXPECT_EQ(text, "n/a");
+        }
+        // Only the IRR reads n/a when empty: the missing fees figure stays blank.
+        EXPECT_TRUE(IsNull(s, 0, "BuildFees"));
+        EXPECT_EQ(s.CellText(0, "BuildFees"), "");
+    }
+
+    // Without a single payment there is nothing to return: a rate of 0, shown as the
+    // format's zero.
+    TQuenScheme empty;
+    empty.SetStartDate(EncodeDate(2024, 1, 1));
+    empty.UpdateCalculation();
+    TdmdQuenReporter reporter;
+    reporter.SetScheme(&empty);
+    EXPECT_EQ(Number(reporter.cdScheme, 0, "IRR"), 0);
+    EXPECT_EQ(reporter.cdScheme.CellText(0, "IRR"), "-");
+}
+
 TEST_F(ReporterTest, PurchaseDeferralShowsInMonthsAndMovesThePurchaseDate) {
     TWorkedScheme w;
     w.S.SetDeferInMonths(2);
