@@ -49,6 +49,26 @@ std::string TrimmedText(const TLines& lines) {
     return text.substr(first, last - first + 1);
 }
 
+// A scheme's text without the figures the residual calculation writes back into it,
+// so that a recalculation that changes no input changes nothing compared: the site
+// value and profit when solving for the site value, the profit and its percentage when
+// calculating from a given site value.
+TLines InputLines(const TLines& lines) {
+    const bool fromSiteValue = std::find(lines.begin(), lines.end(), "ResidualType=rtFromSiteValue") != lines.end();
+    const auto calculated = [fromSiteValue](const std::string& line) {
+        if (line.rfind("ProfitAmount=", 0) == 0) return true;
+        return fromSiteValue ? line.rfind("ProfitPercentage=", 0) == 0 : line.rfind("SiteValue=", 0) == 0;
+    };
+    TLines inputs;
+    bool inScheme = false;
+    for (const auto& line : lines) {
+        if (!line.empty() && line[0] == '[') inScheme = line == "[*SCHEME]";
+        if (inScheme && calculated(line)) continue;
+        inputs.push_back(line);
+    }
+    return inputs;
+}
+
 bool IsTemplateFileName(const std::string& fileName) {
     std::string extension = fs::path(fileName).extension().string();
     return SameText(extension, ".qvt");
@@ -304,12 +324,19 @@ void TQuenManager::ReadSchemeFile(const std::string& fileName, bool setCurrentFi
     FCurrentlyDisplayedObject = nullptr;
     FNewDisplayedObject = nullptr;
     ApplyEnablingRules();
+    // A file that cannot be opened changes nothing: the scheme, its file and whether it
+    // needs saving stay as they were.
+    const TLines before = FScheme->SaveToLines();
+    const std::string currencyBefore = CurrentFormatSettings().CurrencyString;
     try {
         FScheme->LoadFromFile(fileName);
     } catch (...) {
-        // What was read is kept, but it is no longer the content of the current file:
-        // saving must not silently overwrite that file with it.
-        if (setCurrentFileName) FCurrentFileName.clear();
+        try {
+            FScheme->LoadFromLines(before);
+        } catch (...) {
+            // The scheme's own text reads back; the load's error is the one to report.
+        }
+        SetCurrentCurrencyString(currencyBefore);
         nfyNewDevelopmentOrFile.SendAfterChangeMessage();
         throw;
     }
@@ -321,6 +348,7 @@ void TQuenManager::ReadSchemeFile(const std::string& fileName, bool setCurrentFi
     if (setCurrentFileName) {
         FCurrentFileName = fileName;
         RememberCurrentFile();
+        FUntouchedText = InputLines(FScheme->SaveToLines());
     }
     nfyNewDevelopmentOrFile.SendAfterChangeMessage();
 }
@@ -335,7 +363,6 @@ bool TQuenManager::LoadFile(const std::string& AFileName, bool inAddToRecentFile
         ReadSchemeFile(AFileName, true, true);
     } catch (...) {
         nfyRefreshTreeView.SendAfterChangeMessage();
-        FLastSave = NowTime();
         throw;
     }
     nfyRefreshTreeView.SendAfterChangeMessage();
@@ -390,11 +417,14 @@ void TQuenManager::ShowChangedCostsReport() {
 // ---- saving -----------------------------------------------------------------
 
 bool TQuenManager::IsSaveNeeded() const {
-    const TLines current = FScheme->SaveToLines();
-    if (current == FNewDevelopmentText) return false;
+    const TLines current = InputLines(FScheme->SaveToLines());
+    if (current == InputLines(FNewDevelopmentText)) return false;
     if (FCurrentFileName.empty() || !FileExists(FCurrentFileName)) return true;
+    // The scheme as it stood once opened (or saved) and calculated: what the load itself
+    // converted is not a change of the user's.
+    if (current == FUntouchedText) return false;
     try {
-        return TrimmedText(ReadLinesFromFile(FCurrentFileName)) != TrimmedText(current);
+        return TrimmedText(InputLines(ReadLinesFromFile(FCurrentFileName))) != TrimmedText(current);
     } catch (const EQuentivaError&) {
         return true;
     }
@@ -433,6 +463,7 @@ void TQuenManager::actSaveScheme() {
     FScheme->SaveToFile(fileName);
     FCurrentFileName = fileName;
     RememberCurrentFile();
+    FUntouchedText = InputLines(FScheme->SaveToLines());
     FRecentFiles.Add(fileName);
     WriteBackupCopy(fileName);
     UpdateAndBroadcast();

@@ -282,6 +282,8 @@ private:
     std::vector<std::string> FListOfBasis;
     TRecentFileList FRecentFiles;
     TLines FNewDevelopmentText;
+    // The scheme's inputs as the current file was last opened or saved.
+    TLines FUntouchedText;
     std::array<bool, QuenActionCount> FEnabled{};
     bool FShutDown = false;
     TZEBNotifyTicketHandle FDataChangedTicket;

@@ -392,19 +392,31 @@ TEST_F(QuenManagerTest, LoadFileAsksToSaveFirst) {
     EXPECT_EQ(m.Scheme().SchemeName(), "Other");
 }
 
-TEST_F(QuenManagerTest, AFailedLoadTellsTheViewsAndForgetsTheFile) {
+TEST_F(QuenManagerTest, AFailedLoadTellsTheViewsAndKeepsTheOpenScheme) {
     WriteScheme(Home() + "Good.qvd");
     WriteWholeFile(Home() + "Bad.qvd", "[*SCHEME]\r\nSchemeName=Half\r\n[*SCHEME_END]\r\n");
-    TQuenManager& m = Start();
-    ASSERT_TRUE(m.LoadFile(Home() + "Good.qvd", true));
-    TNotificationRecorder recorder(m);
-    EXPECT_THROW(m.LoadFile(Home() + "Bad.qvd", true), EQuentivaError);
-    EXPECT_EQ(recorder.Events, (std::vector<std::string>{"NewDevelopmentOrFile before", "NewDevelopmentOrFile after",
-                                                         "RefreshTreeView after"}));
-    // Saving must not put the half-read scheme into Good.qvd unasked.
-    EXPECT_EQ(m.CurrentFileName(), "");
-    EXPECT_TRUE(m.IsSaveNeeded());
-    EXPECT_EQ(m.RecentFileList().Paths(), std::vector<std::string>{Home() + "Good.qvd"});
+    WriteWholeFile(Home() + "Empty.qvd", "");
+    WriteWholeFile(Home() + "Binary.qvd", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+    for (const char* bad : {"Bad.qvd", "Empty.qvd", "Binary.qvd"}) {
+        SCOPED_TRACE(bad);
+        TQuenManager& m = Start();
+        ASSERT_TRUE(m.LoadFile(Home() + "Good.qvd", true));
+        AdvanceSeconds(90);
+        const TLines before = m.Scheme().SaveToLines();
+        const TDateTime lastSave = m.LastSave();
+        TNotificationRecorder recorder(m);
+        EXPECT_THROW(m.LoadFile(Home() + bad, true), EQuentivaError);
+        EXPECT_EQ(recorder.Events, (std::vector<std::string>{"NewDevelopmentOrFile before",
+                                                             "NewDevelopmentOrFile after", "RefreshTreeView after"}));
+        // The open scheme, its file and its saved status are as they were: a save
+        // still goes to Good.qvd, with nothing half-read in it.
+        EXPECT_EQ(m.Scheme().SaveToLines(), before);
+        EXPECT_EQ(m.CurrentFileName(), Home() + "Good.qvd");
+        EXPECT_FALSE(m.IsSaveNeeded());
+        EXPECT_EQ(m.LastSave(), lastSave);
+        EXPECT_EQ(m.RecentFileList().Paths(), std::vector<std::string>{Home() + "Good.qvd"});
+        Stop();
+    }
 }
 
 TEST_F(QuenManagerTest, ElevenRecentFilesKeepTenAndReloadingMovesToTheTop) {
