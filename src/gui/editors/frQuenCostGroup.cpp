@@ -284,13 +284,7 @@ TQuenCostGroupFrame::TQuenCostGroupFrame(TQuenManager& manager, IQuenGuiPrompts&
     Subscribe();
 }
 
-TQuenCostGroupFrame::~TQuenCostGroupFrame() {
-    fSelectionTicket.DeleteAndTidy();
-    fDeletedTicket.DeleteAndTidy();
-    fNewFileTicket.DeleteAndTidy();
-    fCostListTicket.DeleteAndTidy();
-    fDataChangedTicket.DeleteAndTidy();
-}
+TQuenCostGroupFrame::~TQuenCostGroupFrame() = default;
 
 void TQuenCostGroupFrame::Subscribe() {
     fSelectionTicket = fManager.nfySelectionChange.GetNotificationTicket("CostGroupFrame");

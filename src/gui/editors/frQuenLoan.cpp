@@ -147,10 +147,7 @@ TQuenLoanFrame::TQuenLoanFrame(TQuenManager& manager, IQuenGuiPrompts& prompts, 
     fNewFileTicket->SetBeforeChangeEvent([this](TZEBNotify*) { FLoan = nullptr; });
 }
 
-TQuenLoanFrame::~TQuenLoanFrame() {
-    fDeletedTicket.DeleteAndTidy();
-    fNewFileTicket.DeleteAndTidy();
-}
+TQuenLoanFrame::~TQuenLoanFrame() = default;
 
 void TQuenLoanFrame::SetLoan(TQuenLoan* value) {
     FLoan = value;

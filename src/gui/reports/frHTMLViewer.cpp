@@ -80,8 +80,6 @@ THTMLViewerFrame::THTMLViewerFrame(TQuenManager& manager, IQuenGuiPrompts& promp
 THTMLViewerFrame::~THTMLViewerFrame() {
     // The viewer outlives this part of the panel while the children are destroyed.
     if (fViewer) fViewer->viewport()->removeEventFilter(this);
-    fDataTicket.DeleteAndTidy();
-    fNewFileTicket.DeleteAndTidy();
     Deinitialise();
     // The browser shows a document it does not own.
     if (fViewer) fViewer->setDocument(nullptr);

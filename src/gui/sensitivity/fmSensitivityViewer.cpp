@@ -73,12 +73,7 @@ TSensitivityViewerForm::TSensitivityViewerForm(TQuenManager* manager, IQuenGuiPr
     }
 }
 
-TSensitivityViewerForm::~TSensitivityViewerForm() {
-    fNewFileTicket.DeleteAndTidy();
-    fTreeTicket.DeleteAndTidy();
-    fDeletedTicket.DeleteAndTidy();
-    fDataChangedTicket.DeleteAndTidy();
-}
+TSensitivityViewerForm::~TSensitivityViewerForm() = default;
 
 void TSensitivityViewerForm::BuildControls() {
     auto* layout = new QVBoxLayout(this);
