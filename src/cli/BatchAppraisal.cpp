@@ -11,6 +11,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -23,7 +24,9 @@
 #include "SchemeSource.h"
 #include "TextTable.h"
 #include "foundation/NumberFormat.h"
+#include "engine/Returns.h"
 #include "reports/AppraisalFigures.h"
+#include "reports/SchemeTotals.h"
 #include "scheme/QuenScheme.h"
 #include "storage/PublishedProperties.h"
 
@@ -56,7 +59,8 @@ struct TRow {
     std::string File;
     std::string SchemeName;
     std::string Currency;
-    std::vector<double> Figures;  // in Headlines order
+    // In Headlines order; nothing where the figure cannot be given (an IRR without a rate).
+    std::vector<std::optional<double>> Figures;
     std::vector<std::string> Warnings;
     std::optional<std::string> Error;
 };
@@ -91,12 +95,18 @@ TRow AppraiseFile(const std::string& file) {
             throw CalculationError("the calculation of " + Quote(file) + " failed: " + e.what());
         }
         row.SchemeName = scheme.SchemeName();
+        // Read from the scheme as opened, as a single appraisal does (the figures recalculate it).
+        const TIRRFinding irr = FindIRR(scheme.Cashflow());
         const std::vector<TAppraisalFigure> figures = CollectAppraisalFigures(scheme);
         for (const THeadline& h : Headlines) {
             const TAppraisalFigure* f = FindFigure(figures, h.Key);
-            row.Figures.push_back(f != nullptr ? f->Value : 0.0);
+            if (std::string_view(h.Key) == "IRR" && !irr.Annual)
+                row.Figures.emplace_back();
+            else
+                row.Figures.emplace_back(f != nullptr ? f->Value : 0.0);
         }
         row.Warnings = WarningsOf(loaded);
+        if (!irr.Reason.empty()) row.Warnings.push_back(irr.Reason);
     } catch (...) {
         row.Error = ErrorMessage(std::current_exception(), "unknown error");
         row.Figures.clear();
@@ -154,7 +164,9 @@ std::vector<TRow> AppraiseAll(const std::vector<std::string>& files, int jobs) {
     return rows;
 }
 
-std::string FigureText(double value, std::size_t headline) {
+std::string FigureText(const std::optional<double>& figure, std::size_t headline) {
+    if (!figure) return std::string(IRRNotAvailableText);
+    const double value = *figure;
     const std::string key = Headlines[headline].Key;
     if (key == "ProfitPercentage" || key == "ProfitOnGDV" || key == "IRR") return FormatFloat("0.000%", value * 100);
     if (key == "TotalNumberOfMonths") return FormatFloat("0", value);
@@ -194,7 +206,7 @@ std::string BatchCsv(const std::vector<TRow>& rows) {
     for (const auto& row : rows) {
         std::vector<std::string> cells{row.File, row.SchemeName, row.Currency};
         for (std::size_t i = 0; i < std::size(Headlines); ++i)
-            cells.push_back(row.Error ? std::string() : TJsonWriter::NumberText(row.Figures[i]));
+            cells.push_back(row.Error || !row.Figures[i] ? std::string() : TJsonWriter::NumberText(*row.Figures[i]));
         std::string warnings;
         for (const auto& w : row.Warnings) warnings += (warnings.empty() ? "" : "\n") + w;
         cells.push_back(warnings);
@@ -224,12 +236,12 @@ std::string BatchJson(const std::vector<TRow>& rows) {
         }
         for (std::size_t i = 0; i < std::size(Headlines); ++i) {
             json.Key(Headlines[i].Key);
-            if (row.Error)
+            if (row.Error || !row.Figures[i])
                 json.Null();
             else if (std::string_view(Headlines[i].Key) == "TotalNumberOfMonths")
-                json.Integer(static_cast<std::int64_t>(row.Figures[i]));
+                json.Integer(static_cast<std::int64_t>(*row.Figures[i]));
             else
-                json.Number(row.Figures[i]);
+                json.Number(*row.Figures[i]);
         }
         json.Key("warnings");
         json.BeginArray();

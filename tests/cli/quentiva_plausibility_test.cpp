@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,74 @@ TEST(QuentivaPlausibility, AnIrrThatCannotBeGivenReadsNotAvailable) {
     const TJson doc = ParseJson(json.Out);
     EXPECT_EQ(doc["results"]["IRR"].Kind, TJson::Null);
     EXPECT_EQ(Texts(doc["warnings"]), (std::vector<std::string>{debtWarning, NoOutlay}));
+}
+
+// The line of the text or CSV that begins with the text; the words of a text-table row.
+std::string LineStarting(const std::string& text, const std::string& start) {
+    const std::size_t at = text.find("\n" + start);
+    if (at == std::string::npos) return {};
+    return text.substr(at + 1, text.find('\n', at + 1) - at - 1);
+}
+std::vector<std::string> Split(const std::string& line, char separator) {
+    std::vector<std::string> parts;
+    std::istringstream in(line);
+    if (separator == ' ') {
+        for (std::string word; in >> word;) parts.push_back(word);
+    } else {
+        for (std::string part; std::getline(in, part, separator);) parts.push_back(part);
+    }
+    return parts;
+}
+
+TEST(QuentivaPlausibility, ABatchGivesAnIrrThatCannotBeFoundAsASingleAppraisalDoes) {
+    // The 150% variant of the worked example (no month is an outlay) beside the example.
+    testing::TFormatSettingsScope settings;
+    testing::TTempFolder folder;
+    const std::string file = Variant(folder, [](TQuenScheme& s) {
+        Unit1(s).SetBuildTotal(600);
+        Bank(s).SetDebtRatio(1.5);
+    });
+    const std::vector<std::string> files{file, WorkedExample};
+
+    const TRun json = RunTool({"appraise", file, WorkedExample, "--json"});
+    ASSERT_EQ(json.Code, 0) << json.Err;
+    const TJson rows = ParseJson(json.Out)["files"];
+    ASSERT_EQ(rows.A.size(), 2u);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE(files[i]);
+        const TJson single = ParseJson(RunTool({"appraise", files[i], "--json"}).Out);
+        ASSERT_EQ(rows[i]["IRR"].Kind, single["results"]["IRR"].Kind);
+        EXPECT_EQ(rows[i]["IRR"].N, single["results"]["IRR"].N);
+        EXPECT_EQ(Texts(rows[i]["warnings"]), Texts(single["warnings"]));
+    }
+    EXPECT_EQ(rows[0]["IRR"].Kind, TJson::Null);
+    EXPECT_EQ(rows[1]["IRR"].Kind, TJson::Number);
+    const std::vector<std::string> warnings = Texts(rows[0]["warnings"]);
+    EXPECT_NE(std::find(warnings.begin(), warnings.end(), NoOutlay), warnings.end());
+
+    // The table: File, Site value, GDV, Development costs, Profit, On cost, On GDV, IRR,
+    // NPV, Months, Warnings.
+    const TRun text = RunTool({"appraise", file, WorkedExample});
+    ASSERT_EQ(text.Code, 0) << text.Err;
+    const std::vector<std::string> variantRow = Split(LineStarting(text.Out, file), ' ');
+    const std::vector<std::string> exampleRow = Split(LineStarting(text.Out, WorkedExample), ' ');
+    ASSERT_EQ(variantRow.size(), 11u) << text.Out;
+    ASSERT_EQ(exampleRow.size(), 11u) << text.Out;
+    EXPECT_EQ(variantRow[7], "n/a");
+    EXPECT_EQ(variantRow[10], std::to_string(warnings.size()));
+    EXPECT_TRUE(exampleRow[7].ends_with("%")) << exampleRow[7];
+
+    // The CSV leaves the figure empty: File, SchemeName, Currency, SiteValue, GrossValue,
+    // TotalDevelopmentCosts, ProfitAmount, ProfitPercentage, ProfitOnGDV, IRR, ...
+    const TRun csv = RunTool({"appraise", file, WorkedExample, "--csv"});
+    ASSERT_EQ(csv.Code, 0) << csv.Err;
+    ASSERT_EQ(Split(csv.Out.substr(0, csv.Out.find('\n')), ',').at(9), "IRR");
+    const std::vector<std::string> variantCsv = Split(LineStarting(csv.Out, file), ',');
+    const std::vector<std::string> exampleCsv = Split(LineStarting(csv.Out, WorkedExample), ',');
+    ASSERT_GT(variantCsv.size(), 10u) << csv.Out;
+    ASSERT_GT(exampleCsv.size(), 10u) << csv.Out;
+    EXPECT_EQ(variantCsv[9], "");
+    EXPECT_EQ(std::stod(exampleCsv[9]), rows[1]["IRR"].N);
 }
 
 TEST(QuentivaPlausibility, ExamplesGiveNoWarningAndKeepTheirIrr) {
