@@ -25,6 +25,7 @@
 #include "foundation/QuentivaError.h"
 #include "foundation/TextHelpers.h"
 #include "risk/RiskAnalysis.h"
+#include "risk/RiskSettingsFile.h"
 
 namespace quentiva::cli {
 
@@ -97,32 +98,12 @@ TRiskResult ReadResult(const std::string& text, const std::string& option) {
     throw UsageError("the option " + Quote(option) + " takes one of " + names + ", not " + Quote(text));
 }
 
-// A number for a result: a fraction or a number with a per cent sign for rates, an amount for money.
-std::optional<double> ReadResultValue(std::string text, TRiskResult result) {
-    text = TrimSpaces(text);
-    const bool perCent = !text.empty() && text.back() == '%';
-    if (perCent) {
-        if (RiskResultIsMoney(result)) return std::nullopt;
-        text.pop_back();
-    }
-    const auto value = ParseNumber(TrimSpaces(text));
-    if (!value) return std::nullopt;
-    return perCent ? *value / 100 : *value;
-}
-
 TRiskTarget ReadTarget(const std::string& text) {
-    const auto at = text.find_first_of("<>");
-    if (at == std::string::npos)
-        throw UsageError("the target " + Quote(text) + " is not RESULT<VALUE or RESULT>VALUE (such as profit-on-cost<15%)");
-    TRiskTarget target;
-    target.Result = ReadResult(text.substr(0, at), "--target");
-    target.Below = text[at] == '<';
-    const auto value = ReadResultValue(text.substr(at + 1), target.Result);
-    if (!value)
-        throw UsageError("the value of the target " + Quote(text) + " is not " +
-                         (RiskResultIsMoney(target.Result) ? "an amount" : "a number or a percentage"));
-    target.Value = *value;
-    return target;
+    try {
+        return ParseRiskTarget(text);
+    } catch (const EQuentivaError& e) {
+        throw UsageError(e.what());
+    }
 }
 
 int ReadCount(const std::optional<std::string>& text, const char* option, long long low, long long high, int fallback) {
@@ -138,47 +119,34 @@ int ReadCount(const std::optional<std::string>& text, const char* option, long l
 struct TRiskPlan {
     TRiskSettings Settings;
     std::vector<std::string> Descriptions;   // per variable: "Office - Build cost"
-    std::vector<std::string> Distributions;  // per variable, as written back: "triangular(-10,0,15)%"
+    std::vector<std::string> Distributions;  // per variable, as written: "triangular(-10,0,15)%"
     std::vector<int> ItemNumbers;            // per variable, as 'quentiva items' numbers them
 };
 
-TRiskVariable ReadVariable(const TVaryText& vary, int number, const std::vector<TSensitivityItem>& items,
-                           TRiskPlan& plan) {
+TRiskVariable ReadVariable(const TVaryText& vary, int number, const std::vector<TSensitivityItem>& items) {
     const std::string option = "--vary " + std::to_string(number);
     const TSensitivityItem& item = FindItem(items, vary.Item, option);
     TRiskVariable v;
     v.Item = item.Number - 1;
     v.Field = FindField(item, vary.Field, option);
-    const std::string description = AxisDescription(items, item, v.Field);
-    v.Name = "variable " + std::to_string(number) + " (" + description + ")";
-    std::string text = TrimSpaces(vary.Distribution);
-    const bool perCent = !text.empty() && text.back() == '%';
-    if (perCent) text.pop_back();
-    TRiskDistribution d;
+    v.Name = "variable " + std::to_string(number) + " (" + AxisDescription(items, item, v.Field) + ")";
+    TRiskChange change;
     try {
-        d = ParseRiskDistribution(text);
+        change = ParseRiskChange(vary.Distribution);
     } catch (const EQuentivaError& e) {
         throw UsageError(v.Name + ": " + e.what());
     }
     // Checked as written, so the message shows the user's own numbers.
-    if (const std::string problem = d.Problem(); !problem.empty()) throw UsageError(v.Name + ": " + problem);
-    v.Type = perCent ? stype_Percentage : stype_Amount;
-    v.Distribution = perCent ? d.Scaled(0.01) : d;
-    plan.Descriptions.push_back(description);
-    plan.Distributions.push_back(d.Text() + (perCent ? "%" : ""));
-    plan.ItemNumbers.push_back(item.Number);
+    if (const std::string problem = change.Written.Problem(); !problem.empty())
+        throw UsageError(v.Name + ": " + problem);
+    v.Type = change.Percentage ? stype_Percentage : stype_Amount;
+    v.Distribution = change.Change();
     return v;
 }
 
-TRiskPlan ReadPlan(const TRiskArguments& split, const TParsedArguments& parsed, TQuenScheme& scheme,
-                   const std::vector<TSensitivityItem>& items) {
-    TRiskPlan plan;
-    TRiskSettings& s = plan.Settings;
-    if (split.Vary.empty()) throw UsageError("give at least one '--vary ITEM FIELD DISTRIBUTION'" + HelpHint("risk"));
-    for (std::size_t i = 0; i < split.Vary.size(); ++i)
-        s.Variables.push_back(ReadVariable(split.Vary[i], static_cast<int>(i) + 1, items, plan));
-    const int count = static_cast<int>(s.Variables.size());
-    for (const auto& c : split.Correlate) {
+std::vector<TRiskCorrelation> ReadCorrelations(const std::vector<TCorrelateText>& texts, int count) {
+    std::vector<TRiskCorrelation> correlations;
+    for (const auto& c : texts) {
         auto variable = [&](const std::string& text) {
             const auto n = ParseWholeNumber(TrimSpaces(text));
             if (!n || *n < 1 || *n > count)
@@ -189,9 +157,48 @@ TRiskPlan ReadPlan(const TRiskArguments& split, const TParsedArguments& parsed, 
         const int first = variable(c.First), second = variable(c.Second);
         const auto rho = ParseNumber(TrimSpaces(c.Rho));
         if (!rho) throw UsageError("the correlation " + Quote(c.Rho) + " of '--correlate' is not a number");
-        s.Correlations.push_back({first, second, *rho});
+        correlations.push_back({first, second, *rho});
     }
-    s.Trials = DefaultTrials;
+    return correlations;
+}
+
+// The settings of a file written by the desktop or by hand; a variable the scheme can no
+// longer vary is refused here, where a script would not see it dropped.
+TRiskSettings ReadSettingsFile(const std::string& fileName, TQuenScheme& scheme) {
+    const std::string where = "the risk settings " + Quote(fileName);
+    std::string text;
+    try {
+        text = ReadRiskSettingsFile(fileName);
+    } catch (const EQuentivaError& e) {
+        throw InputError(where + ": " + e.what());
+    }
+    try {
+        TRiskSettingsRead read = RiskSettingsFromJson(scheme, text);
+        if (!read.Dropped.empty()) throw InputError(where + ": " + read.Dropped.front());
+        return read.Settings;
+    } catch (const EQuentivaError& e) {
+        throw InputError(where + ": " + e.what());
+    }
+}
+
+TRiskPlan ReadPlan(const TRiskArguments& split, const TParsedArguments& parsed, TQuenScheme& scheme,
+                   const std::vector<TSensitivityItem>& items) {
+    TRiskPlan plan;
+    TRiskSettings& s = plan.Settings;
+    s.TornadoResult = scheme.ResidualType() == rtFromSiteValue ? rr_ProfitOnCost : rr_SiteValue;
+    if (const auto file = parsed.Value("--settings")) {
+        if (!split.Vary.empty() || !split.Correlate.empty() || !split.Targets.empty())
+            throw UsageError("'--settings' holds the variables, correlations and targets: give them there or on the "
+                             "command line, not both" + HelpHint("risk"));
+        s = ReadSettingsFile(*file, scheme);
+    } else {
+        s.Trials = DefaultTrials;
+        if (split.Vary.empty()) throw UsageError("give at least one '--vary ITEM FIELD DISTRIBUTION'" + HelpHint("risk"));
+        for (std::size_t i = 0; i < split.Vary.size(); ++i)
+            s.Variables.push_back(ReadVariable(split.Vary[i], static_cast<int>(i) + 1, items));
+        s.Correlations = ReadCorrelations(split.Correlate, static_cast<int>(s.Variables.size()));
+        for (const auto& t : split.Targets) s.Targets.push_back(ReadTarget(t));
+    }
     if (const auto trials = parsed.Value("--trials")) {
         const auto n = ParseWholeNumber(TrimSpaces(*trials));
         if (!n || *n < 1 || *n > MaxRiskTrials)
@@ -204,13 +211,17 @@ TRiskPlan ReadPlan(const TRiskArguments& split, const TParsedArguments& parsed, 
         if (!n || *n < 0) throw UsageError("the option '--seed' takes a whole number from 0, not " + Quote(*seed));
         s.Seed = static_cast<std::uint64_t>(*n);
     }
-    s.TornadoResult = scheme.ResidualType() == rtFromSiteValue ? rr_ProfitOnCost : rr_SiteValue;
     if (const auto result = parsed.Value("--result")) s.TornadoResult = ReadResult(*result, "--result");
-    for (const auto& t : split.Targets) s.Targets.push_back(ReadTarget(t));
     try {
         CheckRiskSettings(scheme, s);
     } catch (const EQuentivaError& e) {
         throw UsageError(e.what());
+    }
+    for (const auto& v : s.Variables) {
+        const TSensitivityItem& item = items[static_cast<std::size_t>(v.Item)];
+        plan.Descriptions.push_back(AxisDescription(items, item, v.Field));
+        plan.Distributions.push_back(RiskChangeOf(v.Distribution, v.Type == stype_Percentage).Text());
+        plan.ItemNumbers.push_back(item.Number);
     }
     return plan;
 }
@@ -475,7 +486,7 @@ int RunRisk(const TArguments& args, std::ostream& out) {
     const TRiskArguments split = SplitRiskArguments(args);
     const TParsedArguments parsed("risk", split.Rest,
                                   {{"--trials", true}, {"--seed", true}, {"--result", true}, {"--json", false},
-                                   {"--csv", false}, {"--trials-out", true}, {"--jobs", true}},
+                                   {"--csv", false}, {"--trials-out", true}, {"--jobs", true}, {"--settings", true}},
                                   1);
     if (parsed.Has("--csv") && parsed.Has("--json"))
         throw UsageError("choose one of '--csv' and '--json'" + HelpHint("risk"));

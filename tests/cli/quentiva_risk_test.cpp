@@ -141,6 +141,35 @@ TEST(QuentivaRisk, SameJsonOnOneThreadAndTwoAndForTheSameSeed) {
     }
 }
 
+TEST(QuentivaRisk, SettingsFileRunsAsTheSameOptionsDo) {
+    const TTempFolder folder;
+    const std::string settings = folder.File("TestData.qvd.risk.json");
+    testing::WriteWholeFile(settings, R"json({"version": 1, "trials": 40, "seed": 3, "result": "profit-amount",
+      "variables": [{"item": "Office", "number": 4, "field": "Build cost", "change": "triangular(-10,0,20)%"},
+                    {"item": "Loan: Barclays / 5.000%", "number": 25, "field": "Loan rate", "change": "uniform(-1,2)"}],
+      "correlations": [{"first": 1, "second": 2, "rho": 0.4}],
+      "targets": ["profit-on-cost<15%"]})json");
+    const TRun fromFile = RunTool({"risk", TestData, "--settings", settings, "--json"});
+    const TRun fromOptions =
+        RunTool({"risk", TestData, "--vary", "4", "Build cost", "triangular(-10,0,20)%", "--vary", "25", "Loan rate",
+                 "uniform(-1,2)", "--correlate", "1", "2", "0.4", "--target", "profit-on-cost<15%", "--trials", "40",
+                 "--seed", "3", "--result", "profit-amount", "--json"});
+    ASSERT_EQ(fromFile.Code, 0) << fromFile.Err;
+    EXPECT_EQ(fromFile.Out, fromOptions.Out);
+    // The command line's count wins over the file's.
+    const TRun fewer = RunTool({"risk", TestData, "--settings", settings, "--json", "--trials", "10"});
+    EXPECT_EQ(TJsonReader(fewer.Out).Document()["done"].N, 10);
+
+    std::string text = testing::ReadWholeFile(settings);
+    text.replace(text.find("\"Office\""), 8, "\"Annexe\"");
+    testing::WriteWholeFile(settings, text);
+    const TRun dropped = RunTool({"risk", TestData, "--settings", settings});
+    EXPECT_EQ(dropped.Code, 2);
+    EXPECT_EQ(dropped.Out, "");
+    EXPECT_EQ(dropped.Err, "quentiva: the risk settings '" + settings +
+                               "': variable 1 (Annexe - Build cost) was dropped: the scheme has no item \"Annexe\"\n");
+}
+
 TEST(QuentivaRisk, BadInputIsOneLineAndNothingRuns) {
     const TTempFolder folder;
     const std::string out = folder.File("never.csv");

@@ -14,6 +14,7 @@
 #include "components/QuenUnitSale.h"
 #include "components/ZEBValuationsLib.h"
 #include "foundation/ErrorMessage.h"
+#include "foundation/NumberFormat.h"
 #include "foundation/QuentivaError.h"
 #include "foundation/SensitivitySlots.h"
 #include "foundation/TextHelpers.h"
@@ -219,6 +220,36 @@ std::optional<TRiskResult> RiskResultFromName(std::string_view name) {
 
 bool RiskResultIsMoney(TRiskResult result) {
     return result == rr_SiteValue || result == rr_ProfitAmount || result == rr_NPV || result == rr_PeakDebt;
+}
+
+TRiskTarget ParseRiskTarget(const std::string& text) {
+    const auto at = text.find_first_of("<>");
+    if (at == std::string::npos)
+        throw EQuentivaError("the target '" + text + "' is not RESULT<VALUE or RESULT>VALUE (such as profit-on-cost<15%)");
+    TRiskTarget target;
+    const std::string name = TrimSpaces(text.substr(0, at));
+    const auto result = RiskResultFromName(name);
+    if (!result) {
+        std::string names;
+        for (int r = 0; r < RiskResultCount; ++r) names += std::string(r > 0 ? ", " : "") + ResultNames[r];
+        throw EQuentivaError("the target '" + text + "' names no result: use one of " + names);
+    }
+    target.Result = *result;
+    target.Below = text[at] == '<';
+    std::string value = TrimSpaces(text.substr(at + 1));
+    const bool perCent = !value.empty() && value.back() == '%' && !RiskResultIsMoney(target.Result);
+    if (perCent) value.pop_back();
+    const auto number = ParseRiskNumber(value);
+    if (!number)
+        throw EQuentivaError("the value of the target '" + text + "' is not " +
+                             (RiskResultIsMoney(target.Result) ? "an amount" : "a number or a percentage"));
+    target.Value = perCent ? *number / 100 : *number;
+    return target;
+}
+
+std::string RiskTargetText(const TRiskTarget& target) {
+    return std::string(ResultNames[target.Result]) + (target.Below ? "<" : ">") +
+           (RiskResultIsMoney(target.Result) ? FloatToFileText(target.Value) : FloatToFileText(target.Value * 100) + "%");
 }
 
 std::string RiskVariableName(const TRiskSettings& settings, int variable) {

@@ -67,6 +67,11 @@ struct TRiskTarget {
     double Value = 0;
 };
 
+// "profit-on-cost<15%", "site-value>2000000": money as a plain number, rates as a
+// fraction or with a per cent sign. Throws EQuentivaError saying what is wrong.
+TRiskTarget ParseRiskTarget(const std::string& text);
+std::string RiskTargetText(const TRiskTarget& target);
+
 struct TRiskSettings {
     std::vector<TRiskVariable> Variables;
     std::vector<TRiskCorrelation> Correlations;  // by position in Variables

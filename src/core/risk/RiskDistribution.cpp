@@ -216,17 +216,6 @@ std::string TRiskDistribution::Text() const {
 
 namespace {
 
-std::optional<double> ReadNumber(const std::string& text) {
-    const std::string t = TrimSpaces(text);
-    if (t.empty()) return std::nullopt;
-    double value = 0;
-    const char* first = t.data();
-    if (*first == '+') ++first;
-    const auto [end, error] = std::from_chars(first, t.data() + t.size(), value);
-    if (error != std::errc() || end != t.data() + t.size() || !std::isfinite(value)) return std::nullopt;
-    return value;
-}
-
 std::vector<std::string> SplitOn(const std::string& text, char separator) {
     std::vector<std::string> parts;
     std::string part;
@@ -244,6 +233,30 @@ std::vector<std::string> SplitOn(const std::string& text, char separator) {
 
 }  // namespace
 
+std::optional<double> ParseRiskNumber(const std::string& text) {
+    const std::string t = TrimSpaces(text);
+    if (t.empty()) return std::nullopt;
+    double value = 0;
+    const char* first = t.data();
+    if (*first == '+') ++first;
+    const auto [end, error] = std::from_chars(first, t.data() + t.size(), value);
+    if (error != std::errc() || end != t.data() + t.size() || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+TRiskChange ParseRiskChange(const std::string& source) {
+    std::string text = TrimSpaces(source);
+    TRiskChange change;
+    change.Percentage = !text.empty() && text.back() == '%';
+    if (change.Percentage) text.pop_back();
+    change.Written = ParseRiskDistribution(text);
+    return change;
+}
+
+TRiskChange RiskChangeOf(const TRiskDistribution& change, bool percentage) {
+    return {percentage ? change.Scaled(100) : change, percentage};
+}
+
 TRiskDistribution ParseRiskDistribution(const std::string& source) {
     const std::string text = TrimSpaces(source);
     const auto open = text.find('(');
@@ -253,7 +266,7 @@ TRiskDistribution ParseRiskDistribution(const std::string& source) {
     for (char& c : name) c = AsciiLower(c);
     const std::vector<std::string> parts = SplitOn(text.substr(open + 1, text.size() - open - 2), ',');
     auto number = [&](const std::string& part) {
-        const auto value = ReadNumber(part);
+        const auto value = ParseRiskNumber(part);
         if (!value) throw EQuentivaError("\"" + TrimSpaces(part) + "\" in \"" + text + "\" is not a number");
         return *value;
     };

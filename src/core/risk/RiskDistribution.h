@@ -2,6 +2,7 @@
 // The distributions a risk variable's change is drawn from, sampled by their inverse
 // cumulative distribution function: a uniform number in (0, 1) goes in, the change
 // with that cumulative probability comes out. The quantile functions are Boost.Math's.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,23 @@ struct TRiskDistribution {
 // Reads the short form; throws EQuentivaError saying what is wrong with the text.
 // The parameters are not checked (Problem() does that).
 TRiskDistribution ParseRiskDistribution(const std::string& text);
+
+// A number as the short forms write it, "." the decimal separator whatever the locale.
+std::optional<double> ParseRiskNumber(const std::string& text);
+
+// A change as the user writes it: the distribution with a trailing "%" when its
+// numbers are per cent of the field's value ("triangular(-10,0,15)%"), without when they
+// are amounts in the field's units.
+struct TRiskChange {
+    TRiskDistribution Written;  // the numbers as written
+    bool Percentage = false;
+    // The distribution the analysis draws from: per cent as fractions.
+    TRiskDistribution Change() const { return Percentage ? Written.Scaled(0.01) : Written; }
+    std::string Text() const { return Written.Text() + (Percentage ? "%" : ""); }
+};
+TRiskChange ParseRiskChange(const std::string& text);
+// The written form of a change the analysis draws from.
+TRiskChange RiskChangeOf(const TRiskDistribution& change, bool percentage);
 
 // Name of a kind as the short form writes it.
 const char* RiskDistributionKindName(TRiskDistributionKind kind);

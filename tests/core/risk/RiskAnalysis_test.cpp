@@ -25,6 +25,7 @@
 #include "reports/dmQuenReporter.h"
 #include "scheme/QuenScheme.h"
 #include "support/AppraisedScheme.h"
+#include "RiskTestItems.h"
 #include "support/FormatSettingsScope.h"
 #include "support/SchemeTestSupport.h"
 #include "support/TempFolder.h"
@@ -33,6 +34,7 @@ namespace quentiva {
 namespace {
 
 using testing::ExampleFile;
+using testing::ItemOf;
 using testing::TFormatSettingsScope;
 using testing::TTempFolder;
 
@@ -44,15 +46,6 @@ std::unique_ptr<TQuenScheme> OpenTestData(TResidualType type) {
         scheme->CalculateAsOpened();
     }
     return scheme;
-}
-
-// Position of the n-th item of a kind (from 0), as the variables name items.
-template <class T>
-int ItemOf(TQuenScheme& scheme, int n = 0) {
-    const auto objects = RiskObjects(scheme);
-    for (std::size_t i = 0; i < objects.size(); ++i)
-        if (dynamic_cast<T*>(objects[i]) != nullptr && n-- == 0) return static_cast<int>(i);
-    return -1;
 }
 
 // The figures of a scheme file opened the way 'quentiva appraise --json' opens and reads
