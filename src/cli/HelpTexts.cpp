@@ -125,6 +125,7 @@ std::string RiskHelp() {
     return "Usage: quentiva risk [FILE] --vary ITEM FIELD DIST [--vary ...] [--correlate I J RHO ...]\n"
            "                     [--trials N] [--seed S] [--result R] [--target RESULT<VALUE ...]\n"
            "                     [--json|--csv] [--trials-out FILE.csv] [--jobs K]\n"
+           "       quentiva risk [FILE] --settings FILE.risk.json [--trials N] [--seed S] [--result R] ...\n"
            "\n"
            "Appraises the scheme once per trial with each varied field changed by an amount\n"
            "drawn from its distribution, and prints the mean, standard deviation, P5 to P95,\n"
@@ -149,7 +150,10 @@ std::string RiskHelp() {
            "  --target T       such as profit-on-cost<15% or site-value<2000000\n"
            "  --json, --csv    the summary as JSON or CSV with plain numbers (rates as fractions)\n"
            "  --trials-out F   every trial's changes and results as CSV\n"
-           "  --jobs K         calculate on K threads (default: every core)\n";
+           "  --jobs K         calculate on K threads (default: every core)\n"
+           "  --settings F     the variables, correlations, targets, trials, seed and result\n"
+           "                   from the JSON file the desktop keeps beside the scheme\n"
+           "                   (NAME.qvd.risk.json); --trials, --seed and --result override it\n";
 }
 
 std::string CheckHelp() {
