@@ -114,16 +114,20 @@ TEST(QuentivaPlausibility, CheckAndAppraiseListEachImplausibleInput) {
     }
 }
 
-TEST(QuentivaPlausibility, AnIrrThatCannotBeGivenReadsNotAvailable) {
-    // Built for £600 and a loan of 150% of the spending: the 150 drawn beyond the
-    // spending each month goes straight back to the loan, so months 1 and 2 net to 0
-    // and month 3 receives £1,100 less the £600 owed. Nothing is put in: no IRR.
-    testing::TFormatSettingsScope settings;
-    testing::TTempFolder folder;
-    const std::string file = Variant(folder, [](TQuenScheme& s) {
+// Built for £600 and a loan of 150% of the spending: the 150 drawn beyond the
+// spending each month goes straight back to the loan, so months 1 and 2 net to 0
+// and month 3 receives £1,100 less the £600 owed. Nothing is put in: no IRR.
+std::string BorrowingBeyondItsSpending(const testing::TTempFolder& folder) {
+    return Variant(folder, [](TQuenScheme& s) {
         Unit1(s).SetBuildTotal(600);
         Bank(s).SetDebtRatio(1.5);
     });
+}
+
+TEST(QuentivaPlausibility, AnIrrThatCannotBeGivenReadsNotAvailable) {
+    testing::TFormatSettingsScope settings;
+    testing::TTempFolder folder;
+    const std::string file = BorrowingBeyondItsSpending(folder);
     const std::string debtWarning = "Bank: the Debt % is 150.00%, more than the spending it funds";
 
     const TRun text = RunTool({"appraise", file});
@@ -160,13 +164,10 @@ std::vector<std::string> Split(const std::string& line, char separator) {
 }
 
 TEST(QuentivaPlausibility, ABatchGivesAnIrrThatCannotBeFoundAsASingleAppraisalDoes) {
-    // The 150% variant of the worked example (no month is an outlay) beside the example.
+    // The variant without an IRR beside the example.
     testing::TFormatSettingsScope settings;
     testing::TTempFolder folder;
-    const std::string file = Variant(folder, [](TQuenScheme& s) {
-        Unit1(s).SetBuildTotal(600);
-        Bank(s).SetDebtRatio(1.5);
-    });
+    const std::string file = BorrowingBeyondItsSpending(folder);
     const std::vector<std::string> files{file, WorkedExample};
 
     const TRun json = RunTool({"appraise", file, WorkedExample, "--json"});
