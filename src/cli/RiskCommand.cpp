@@ -11,6 +11,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CliArguments.h"
@@ -490,7 +491,14 @@ int RunRisk(const TArguments& args, std::ostream& out) {
                                   1);
     if (parsed.Has("--csv") && parsed.Has("--json"))
         throw UsageError("choose one of '--csv' and '--json'" + HelpHint("risk"));
-    const int jobs = ReadCount(parsed.Value("--jobs"), "--jobs", 1, 1024, 0);
+    int jobs = ReadCount(parsed.Value("--jobs"), "--jobs", 1, 1024, 0);
+    // Every worker holds a whole copy of the scheme: more workers than cores only cost memory.
+    const int cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    if (jobs > cores) {
+        std::fprintf(stderr, "%s: warning: '--jobs %d' is more than the %d cores of this computer: %d are used\n",
+                     ProgramName, jobs, cores, cores);
+        jobs = cores;
+    }
 
     std::optional<std::string> fileName;
     if (!parsed.Positionals().empty()) fileName = parsed.Positionals().front();
