@@ -50,7 +50,9 @@ private Q_SLOTS:
         shell.Load(Examples + "/WorkedExample.qvd");
         auto* pages = shell.Window->findChild<QTabWidget*>("pcCharts");
         QVERIFY(pages != nullptr);
-        QCOMPARE(pages->count(), 5);
+        // The five charts, then the lender figures.
+        QCOMPARE(pages->count(), 6);
+        QCOMPARE(pages->widget(5)->objectName(), QString("frLender"));
         const char* frames[] = {"TCashflowChartFrame", "TTimelineFrame", "TCostsBreakdownChartFrame",
                                 "TLoanAccumulationFrame", "TApportionedValuesChartFrame"};
         const char* titles[] = {"Build Costs", "Timeline", "Costs Analysis", "Loan Accumulation", "Apportioned Values"};

@@ -28,6 +28,7 @@
 
 #include "gui/analysis/CompareWindow.h"
 #include "gui/analysis/GoalSeekDialog.h"
+#include "gui/analysis/LenderFrame.h"
 #include "app/DesktopHandOver.h"
 #include "gui/charts/ChartFrames.h"
 #include "app/dmQuen.h"
@@ -257,6 +258,7 @@ QWidget* TQuenMainForm::BuildChartPages() {
     charts->addTab(new TCostsBreakdownChartFrame(fManager, charts), QStringLiteral("Costs"));
     charts->addTab(loans, QStringLiteral("Loans"));
     charts->addTab(new TApportionedValuesChartFrame(fManager, charts), QStringLiteral("Values"));
+    charts->addTab(new TLenderFrame(fManager, charts), QStringLiteral("Lender"));
     return charts;
 }
 
