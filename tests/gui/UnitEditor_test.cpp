@@ -311,6 +311,37 @@ private Q_SLOTS:
         QCOMPARE(f.Unit().GrossArea(), gross);
     }
 
+    void perUnitAreasGiveTheGrossAreaByTheUnitsRatio() {
+        // The ratio-tracking units of the examples (ratios 0.8 and 0.75 from the files):
+        // 4 units of 250 make a net area of 1,000, and the gross area shown is that over
+        // the ratio, the figures the editor has always shown. Read as the grid posts the
+        // row, before the store that follows it.
+        struct TCase {
+            const char* File;
+            int Unit;
+            double Gross;
+        };
+        const TCase cases[] = {{"TestData.qvd", 0, 1250},
+                               {"TestData.qvd", 1, 1000 / 0.75},
+                               {"LeaseholdLetUnits.qvd", 0, 1250},
+                               {"LeaseholdLetUnits.qvd", 1, 1000 / 0.75}};
+        for (const TCase& c : cases) {
+            const QString where = QString("%1 unit %2").arg(c.File).arg(c.Unit);
+            TUnitFixture f(c.File, c.Unit);
+            QVERIFY2(f.Frame.cbTrackRatio->isChecked(), qPrintable(where));
+            f.Frame.SetView(true);
+            TUnitSalesModel& model = *f.Frame.SalesModel();
+            QVERIFY(model.setData(model.index(0, model.ColumnOf(TSaleField::Units)), "4", Qt::EditRole));
+            QVERIFY(model.setData(model.index(0, model.ColumnOf(TSaleField::AreaPerUnit)), "250", Qt::EditRole));
+            QVERIFY2(f.Frame.edNetArea->Value() == 1000, qPrintable(where));
+            QVERIFY2(f.Frame.edGrossArea->Value() == c.Gross, qPrintable(where));
+            QVERIFY2(f.Frame.edGrossArea->Value() == *TQuenUnit::GrossAreaForNetArea(1000, f.Unit().GrossToNetRatio()),
+                     qPrintable(where));
+            QCoreApplication::processEvents();
+            QVERIFY2(f.Shell.Prompts.Errors.empty(), qPrintable(where));
+        }
+    }
+
     void keyboardTabEscapeAndEnter() {
         TUnitFixture f;
         QVERIFY(f.Unit().UseGrossToNetRatio());  // the net area is read-only and skipped

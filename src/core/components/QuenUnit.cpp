@@ -172,6 +172,11 @@ void TQuenUnit::SetGrossToNetRatio(double value) {
     if (FUseGrossToNetRatio && !FLoading) SetNetArea(FGrossArea * FGrossToNetRatio);
 }
 
+std::optional<double> TQuenUnit::GrossAreaForNetArea(double netArea, double ratio) {
+    if (!(ratio > 0)) return std::nullopt;
+    return netArea / ratio;
+}
+
 void TQuenUnit::SetValuationBasis(TDevValuationType value) {
     FValuationBasis = value;
     FUnitSalesManager.SetValuationBasis(value);

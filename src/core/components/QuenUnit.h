@@ -3,6 +3,7 @@
 // then sold over a run of months for the sum of its sale lines or for their rent
 // capitalised at a yield.
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -65,6 +66,10 @@ public:
     void SetUseGrossToNetRatio(bool value);
     double GrossToNetRatio() const { return FGrossToNetRatio; }
     void SetGrossToNetRatio(double value);
+    // The gross area whose net area at the ratio is the one given (the ratio's rule
+    // turned round, for an editor whose sale areas set the net area); none without a
+    // positive ratio, where it would be infinite.
+    static std::optional<double> GrossAreaForNetArea(double netArea, double ratio);
     const std::string& UnitNameDev() const { return FUnitNameDev; }
     void SetUnitNameDev(const std::string& value) { FUnitNameDev = value; }
     const std::string& UnitType() const { return FUnitType; }

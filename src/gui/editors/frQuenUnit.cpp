@@ -331,9 +331,11 @@ TQuenUnitFrame::TQuenUnitFrame(TQuenManager& manager, IQuenGuiPrompts& prompts, 
     connect(fSales, &TUnitSalesModel::areasRecalculated, this, [this](double overall) {
         if (overall <= 0) return;
         edNetArea->SetValue(overall);
+        if (!cbTrackRatio->isChecked()) return;
+        // The unit's rule gives the gross area at the ratio shown, or none.
         const double ratio = edRatio->UserPercentageDisplay();
-        // Without a positive ratio the gross area is not derived (it would be infinite).
-        if (cbTrackRatio->isChecked() && ratio > 0) edGrossArea->SetValue(overall / ratio);
+        if (const std::optional<double> gross = TQuenUnit::GrossAreaForNetArea(overall, ratio))
+            edGrossArea->SetValue(*gross);
     });
 
     // Tab visits the fields in the order they are seen; read-only fields are skipped.

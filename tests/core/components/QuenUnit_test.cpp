@@ -3,15 +3,18 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "components/QuenUnitManager.h"
 #include "foundation/FormatSettings.h"
 #include "foundation/QuentivaError.h"
+#include "scheme/QuenScheme.h"
 #include "storage/SchemeText.h"
 #include "support/FormatSettingsScope.h"
 
@@ -118,6 +121,42 @@ TEST_F(UnitTest, AreasAndTheSaleLine) {
     // Switching it off changes nothing.
     unit.SetUseGrossToNetRatio(false);
     EXPECT_DOUBLE_EQ(unit.NetArea(), 900);
+}
+
+TEST_F(UnitTest, GrossAreaForANetAreaTurnsTheRatioRound) {
+    // Every unit of the examples, at its own net area and at net areas a sale grid's
+    // per-unit areas give (4 x 250, 3 x 333.3): the gross area is the net area over the
+    // unit's ratio, as the unit editor has always shown it, and the unit's own rule
+    // takes that gross area back to the net area.
+    int units = 0;
+    for (const char* example :
+         {"TestData.qvd", "LeaseholdLetUnits.qvd", "WorkedExample.qvd", "DefaultTemplate_UK_VAT_20.qvt"}) {
+        TQuenScheme scheme;
+        scheme.LoadFromFile(std::string(QUENTIVA_EXAMPLES_DIR) + "/" + example);
+        for (int i = 0; i < scheme.UnitManager().NumberOfUnits(); ++i, ++units) {
+            const TQuenUnit& unit = scheme.UnitManager().GetUnit(i);
+            const double ratio = unit.GrossToNetRatio();
+            ASSERT_GT(ratio, 0) << example << " unit " << i;
+            for (const double net : {unit.NetArea(), 4 * 250.0, 3 * 333.3}) {
+                const std::string where = std::string(example) + " unit " + std::to_string(i) + " at " +
+                                          std::to_string(net);
+                const std::optional<double> gross = TQuenUnit::GrossAreaForNetArea(net, ratio);
+                ASSERT_TRUE(gross.has_value()) << where;
+                EXPECT_EQ(*gross, net / ratio) << where;
+                TQuenUnit tracking;
+                tracking.SetGrossToNetRatio(ratio);
+                tracking.SetUseGrossToNetRatio(true);
+                tracking.SetGrossArea(*gross);
+                EXPECT_NEAR(tracking.NetArea(), net, 1e-9 * std::max(1.0, net)) << where;
+            }
+        }
+    }
+    // The examples' six units: none was skipped.
+    EXPECT_EQ(units, 6);
+
+    // Without a positive ratio there is no gross area (it would be infinite or negative).
+    for (const double ratio : {0.0, -0.0, -0.85, std::nan("")})
+        EXPECT_FALSE(TQuenUnit::GrossAreaForNetArea(1000, ratio).has_value()) << ratio;
 }
 
 TEST_F(UnitTest, NetAreaAndNumberOfSaleLines) {
