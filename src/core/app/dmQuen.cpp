@@ -447,18 +447,43 @@ std::string TQuenManager::BackupFileNameFor(const std::string& fileName) const {
 
 void TQuenManager::WriteBackupCopy(const std::string& fileName) { FScheme->SaveToFile(BackupFileNameFor(fileName)); }
 
+std::string TQuenManager::CurrentFileFolder() const {
+    if (!FCurrentFileName.empty()) {
+        const std::string folder = fs::path(FCurrentFileName).parent_path().string();
+        if (!folder.empty() && FolderExists(folder)) return IncludeTrailingPathDelimiter(folder);
+    }
+    return HomeDirectory();
+}
+
+void TQuenManager::actSave() {
+    // A template is the start of a development, never overwritten by one unasked.
+    if (FCurrentFileName.empty() || IsTemplateFileName(FCurrentFileName) ||
+        !FolderExists(fs::path(FCurrentFileName).parent_path().string())) {
+        actSaveScheme();
+        return;
+    }
+    SaveTo(FCurrentFileName);
+}
+
 void TQuenManager::actSaveScheme() {
+    TFileDialogOptions options;
+    options.InitialDirectory = CurrentFileFolder();
+    options.InitialFileName = FCurrentFileName.empty() ? std::string(QuenTexts::SaveDialogInitialName) : FCurrentFileName;
+    const auto chosen = FPrompts.ChooseFileToSave(options);
+    if (!chosen || chosen->empty()) {
+        FLastSave = NowTime();
+        return;
+    }
+    std::string fileName = *chosen;
+    if (fs::path(fileName).extension().empty()) fileName += QuenTexts::SchemeFileExtension;
+    SaveTo(fileName);
+}
+
+void TQuenManager::SaveTo(const std::string& fileName) {
     struct TStampLastSave {
         TQuenManager& Manager;
         ~TStampLastSave() { Manager.FLastSave = Manager.NowTime(); }
     } stamp{*this};
-    TFileDialogOptions options;
-    options.InitialDirectory = HomeDirectory();
-    options.InitialFileName = FCurrentFileName.empty() ? std::string(QuenTexts::SaveDialogInitialName) : FCurrentFileName;
-    const auto chosen = FPrompts.ChooseFileToSave(options);
-    if (!chosen || chosen->empty()) return;
-    std::string fileName = *chosen;
-    if (fs::path(fileName).extension().empty()) fileName += QuenTexts::SchemeFileExtension;
     if (!MayOverwrite(fileName)) return;
     FScheme->SaveToFile(fileName);
     FCurrentFileName = fileName;

@@ -206,6 +206,9 @@ public:
     void actNewDevelopment();
     void actLoadScheme();
     void actSaveScheme();
+    // Saves in place, with the changed-on-disk check, when the scheme has a file (not a
+    // template) whose folder exists; otherwise asks for a name as actSaveScheme does.
+    void actSave();
     void actMakeCurrentDataDefault();
     void actAddUnit();
     void actAddCostGroup();
@@ -246,6 +249,12 @@ private:
     void ReadSchemeFile(const std::string& fileName, bool setCurrentFileName, bool resetStartDateForTemplate);
     void ShowChangedCostsReport();
     void WriteBackupCopy(const std::string& fileName);
+    // Writes the scheme to the file (after the changed-on-disk check), makes it the
+    // current file and stamps the time of the last save.
+    void SaveTo(const std::string& fileName);
+    // The folder of the current file when it still exists, else the home folder: where
+    // the file dialogs start.
+    std::string CurrentFileFolder() const;
     std::string NextFreeFileName(std::string_view fallbackName) const;
     // What the current file was on disk when it was last opened or saved: its size, its
     // time and a hash of its content, to tell when another program changed it.

@@ -76,20 +76,18 @@ void TQuenManager::actNewDevelopment() {
 void TQuenManager::actLoadScheme() {
     // Replacing the open scheme asks to save it first, like every other way of doing so.
     if (!SaveAndCanContinueWithAction()) return;
-    struct TStampLastSave {
-        TQuenManager& Manager;
-        ~TStampLastSave() { Manager.FLastSave = Manager.NowTime(); }
-    } stamp{*this};
     TFileDialogOptions options;
-    options.InitialDirectory = HomeDirectory();
+    options.InitialDirectory = CurrentFileFolder();
     const auto chosen = FPrompts.ChooseFileToOpen(options);
     if (!chosen || chosen->empty()) return;
     try {
         ReadSchemeFile(*chosen, true, false);
     } catch (...) {
+        // Nothing changed, the time of the last save neither.
         nfyRefreshTreeView.SendAfterChangeMessage();
         throw;
     }
+    FLastSave = NowTime();
     UpdateAndBroadcast();
     nfyRefreshTreeView.SendAfterChangeMessage();
     FRecentFiles.Add(*chosen);

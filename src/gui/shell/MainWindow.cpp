@@ -351,6 +351,8 @@ void TQuenMainForm::BuildMenus() {
     file->addAction(fActions->Action(A::actNewDevelopment));
     file->addAction(fActions->Action(A::actRefreshCalculations));
     file->addAction(fActions->Action(A::actLoadScheme));
+    file->addAction(fActions->Save());
+    file->addAction(fActions->SaveAs());
     file->addAction(fActions->Action(A::actSaveScheme));
     file->addAction(fActions->Action(A::actMakeCurrentDataDefault));
     QAction* compare = file->addAction(QStringLiteral("Compare with..."));

@@ -44,11 +44,20 @@ TQuenActions::TQuenActions(TQuenManager& manager, IQuenGuiPrompts& prompts, QWid
     Action(A::actLoadScheme)->setObjectName("actLoadScheme");
     Action(A::actLoadScheme)->setShortcut(QKeySequence::Open);
     Action(A::actSaveScheme)->setObjectName("actSaveScheme");
-    Action(A::actSaveScheme)->setShortcut(QKeySequence::Save);
+    fSave = new QAction(QStringLiteral("Save"), owner);
+    fSave->setObjectName("actSave");
+    fSave->setShortcut(QKeySequence::Save);
+    connect(fSave, &QAction::triggered, this, [this] { RunSave(false); });
+    fSaveAs = new QAction(QStringLiteral("Save As..."), owner);
+    fSaveAs->setObjectName("actSaveAs");
+    fSaveAs->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    connect(fSaveAs, &QAction::triggered, this, [this] { RunSave(true); });
     Action(A::actRefreshCalculations)->setShortcut(QKeySequence::Refresh);
     Action(A::actRefreshCalculations)->setToolTip(QStringLiteral("Forces a refresh of all calculations"));
     Action(A::actDeleteCurrentObject)->setObjectName("actDeleteCurrentObject");
     for (QAction* a : fActions) a->setShortcutContext(Qt::WindowShortcut);
+    fSave->setShortcutContext(Qt::WindowShortcut);
+    fSaveAs->setShortcutContext(Qt::WindowShortcut);
 
     fCut = new QAction(QStringLiteral("Cu&t"), owner);
     fCut->setShortcut(QKeySequence::Cut);
@@ -141,6 +150,14 @@ void TQuenActions::Run(TQuenAction action) {
         }
     });
     Q_EMIT actionRun(action);
+}
+
+void TQuenActions::RunSave(bool askForName) {
+    Guarded(fPrompts, [this, askForName] {
+        if (askForName) fManager.actSaveScheme();
+        else fManager.actSave();
+    });
+    Q_EMIT actionRun(A::actSaveScheme);
 }
 
 void TQuenActions::HandOverForMail(TQuenAction action) {

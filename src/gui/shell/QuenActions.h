@@ -33,6 +33,9 @@ public:
     QAction* Paste() const { return fPaste; }
     QAction* SelectAll() const { return fSelectAll; }
     QAction* Undo() const { return fUndo; }
+    // File > Save (in place when the scheme has a file) and Save As... (always asks).
+    QAction* Save() const { return fSave; }
+    QAction* SaveAs() const { return fSaveAs; }
 
     // Enables each action as the manager says for the current selection.
     void UpdateEnabling();
@@ -50,6 +53,7 @@ Q_SIGNALS:
 
 private:
     void Run(TQuenAction action);
+    void RunSave(bool askForName);
     void HandOverForMail(TQuenAction action);
 
     TQuenManager& fManager;
@@ -60,6 +64,8 @@ private:
     QAction* fPaste;
     QAction* fSelectAll;
     QAction* fUndo;
+    QAction* fSave;
+    QAction* fSaveAs;
     TZEBNotifyTicketHandle fSelectionTicket;
     TProgramRunner fMailRunner;
     std::function<void(TQuenAction)> fViewerCommands;
