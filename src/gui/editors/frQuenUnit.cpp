@@ -349,12 +349,7 @@ TQuenUnitFrame::TQuenUnitFrame(TQuenManager& manager, IQuenGuiPrompts& prompts, 
     Subscribe();
 }
 
-TQuenUnitFrame::~TQuenUnitFrame() {
-    fSelectionTicket.DeleteAndTidy();
-    fNewFileTicket.DeleteAndTidy();
-    fDeletedTicket.DeleteAndTidy();
-    fDataChangedTicket.DeleteAndTidy();
-}
+TQuenUnitFrame::~TQuenUnitFrame() = default;
 
 void TQuenUnitFrame::Subscribe() {
     fSelectionTicket = fManager.nfySelectionChange.GetNotificationTicket("UnitFrame");
