@@ -165,7 +165,9 @@ TEST(Returns, IrrThatCannotBeGivenSaysWhy) {
         const std::string name = std::to_string(c.Months.size()) + " months";
         EXPECT_EQ(found.Reason, c.Reason) << name;
         ASSERT_EQ(found.Annual.has_value(), c.Expected.has_value()) << name;
-        if (c.Expected) EXPECT_NEAR(*found.Annual, *c.Expected, 1e-12) << name;
+        if (c.Expected) {
+            EXPECT_NEAR(*found.Annual, *c.Expected, 1e-12) << name;
+        }
         // Runs and tables read 0 where there is no rate.
         EXPECT_EQ(cashflow.CalculateIRR(), found.Annual.value_or(0)) << name;
     }

@@ -63,8 +63,9 @@ TEST(ReportCatalogue, FindsByNameIgnoringCaseOrByNumberButNeverANumberByName) {
     };
     for (const TCase& c : cases) {
         const TReportCatalogueEntry* found = FindReportEntry(std::string_view(c.Text));
-        if (c.Index == 0) EXPECT_EQ(found, nullptr) << c.Text;
-        else {
+        if (c.Index == 0) {
+            EXPECT_EQ(found, nullptr) << c.Text;
+        } else {
             ASSERT_NE(found, nullptr) << c.Text;
             EXPECT_EQ(found->Index, c.Index) << c.Text;
         }
@@ -175,7 +176,9 @@ TEST(ReportCatalogue, SummaryAndResidualPairTheirCaptionsWithTheFieldsTheirTempl
     for (const TCase& c : cases)
         EXPECT_EQ(ReportCaptionField(*c.Report, c.Caption), c.Field) << c.Report->Name << ": " << c.Caption;
     for (const TReportCatalogueEntry& report : ReportCatalogue())
-        if (!report.Charts.empty() || report.Body == nullptr) EXPECT_TRUE(report.CaptionFields.empty()) << report.Name;
+        if (!report.Charts.empty() || report.Body == nullptr) {
+            EXPECT_TRUE(report.CaptionFields.empty()) << report.Name;
+        }
 }
 
 // Every field a report prints beside a caption and takes for a figure of the scheme
