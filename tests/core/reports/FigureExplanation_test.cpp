@@ -240,7 +240,7 @@ TEST_F(FigureExplanationFixture, EachFigureIsExplainedAsItsKindAndOnlyLedgerTota
         }
     }
     // Inputs and a peak are listed but not explained.
-    for (const std::string key : {std::string("DCFRate"), std::string("TotalNumberOfMonths"), loan + "MaxLoanBorrowed"}) {
+    for (const std::string& key : {std::string("DCFRate"), std::string("TotalNumberOfMonths"), loan + "MaxLoanBorrowed"}) {
         ASSERT_NE(FindFigure(figures, key), nullptr) << key;
         EXPECT_THROW(ExplainFigure(*scheme, figures, key), EQuentivaError) << key;
     }
