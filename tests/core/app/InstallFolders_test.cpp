@@ -19,12 +19,12 @@ using testing::WriteWholeFile;
 // Expected paths are relative to the tree; "" expects nothing found.
 struct TLayoutCase {
     const char* Name;
-    std::vector<std::string> Files;
-    std::string Note;  // the build folder's note beside the program; "" for none
-    std::string Examples;
-    std::string DefaultTemplate;
-    std::string UserGuide;
-    bool FromBuildFolder;
+    std::vector<std::string> Files = {};
+    std::string Note = {};  // the build folder's note beside the program; "" for none
+    std::string Examples = {};
+    std::string DefaultTemplate = {};
+    std::string UserGuide = {};
+    bool FromBuildFolder = false;
 };
 
 const std::string InstalledExamples = "share/quentiva/examples/WorkedExample.qvd";
