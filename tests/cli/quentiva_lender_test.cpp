@@ -82,8 +82,9 @@ TEST(QuentivaLender, MetricsFollowFromTheMonths) {
         EXPECT_EQ(lender["PeakDebtMonth"].N, peakDebtMonth);
         EXPECT_DOUBLE_EQ(lender["PeakEquity"].N, peakEquity);
         EXPECT_DOUBLE_EQ(lender["DayOneDebt"].N, dayOne);
-        if (results["SiteValue"].N > 0)
+        if (results["SiteValue"].N > 0) {
             EXPECT_NEAR(lender["DayOneDebtShareOfSite"].N, dayOne / results["SiteValue"].N, 1e-12);
+        }
         EXPECT_NEAR(lender["LoanToCost"].N, peakDebt / costs, 1e-12);
         EXPECT_NEAR(lender["LoanToGDV"].N, peakDebt / totals["GrossValue"].N, 1e-12);
         EXPECT_NEAR(lender["TotalInterest"].N, interest, 1e-6);
