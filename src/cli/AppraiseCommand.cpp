@@ -24,6 +24,7 @@
 #include "ledger/QuenCashflow.h"
 #include "finance/QuenLoan.h"
 #include "finance/QuenLoanManager.h"
+#include "reports/SchemeTotals.h"
 #include "reports/dmQuenReporter.h"
 
 namespace quentiva::cli {
@@ -129,7 +130,7 @@ std::string AppraisalText(const TLoadedScheme& loaded, const TdmdQuenReporter& r
     line("Profit", FormatCurrency(r.Number("ProfitAmount")));
     line("Profit on cost", r.Display("ProfitPercentage"));
     line("Profit on GDV", r.Display("ProfitGDV"));
-    line("IRR", notes.IRR.Annual ? r.Display("IRR") : std::string("n/a"));
+    line("IRR", notes.IRR.Annual ? r.Display("IRR") : std::string(IRRNotAvailableText));
     const std::string rate = FormatFloat("0.000%", r.Number("NPVRate"));
     line("NPV at " + rate, FormatCurrency(r.Number("NPVValue")));
     line("DCF value at " + rate, FormatCurrency(r.Number("DCFSiteValue")));

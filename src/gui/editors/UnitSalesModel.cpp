@@ -79,13 +79,11 @@ int TUnitSalesModel::ColumnOf(TSaleField field) const {
     return -1;
 }
 
-void TUnitSalesModel::AppendRow(const QString& description, double totalArea) {
+void TUnitSalesModel::AppendRow() {
     const int row = static_cast<int>(fRows.size());
     beginInsertRows({}, row, row);
     TSaleRow added;
     added.ID = QString::number(row);
-    added.Description = description;
-    added.TotalArea = totalArea;
     added.TotalERV = RowTotal(added);
     fRows.push_back(added);
     endInsertRows();
@@ -104,14 +102,6 @@ bool TUnitSalesModel::RemoveRowAt(int row) {
     fBadCells = std::move(moved);
     endRemoveRows();
     return true;
-}
-
-void TUnitSalesModel::SetTotalArea(int row, double area) {
-    if (row < 0 || row >= static_cast<int>(fRows.size())) return;
-    fRows[row].TotalArea = area;
-    fRows[row].TotalERV = RowTotal(fRows[row]);
-    fBadCells.erase({row, TSaleField::TotalArea});
-    Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
 }
 
 double TUnitSalesModel::OverallArea() const {

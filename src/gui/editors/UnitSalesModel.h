@@ -45,9 +45,8 @@ public:
 
     const std::vector<TSaleRow>& Rows() const { return fRows; }
     // A new row: ID the row count, Units 1, AreaPerUnit 1.
-    void AppendRow(const QString& description = {}, double totalArea = 0);
+    void AppendRow();
     bool RemoveRowAt(int row);
-    void SetTotalArea(int row, double area);
     double OverallArea() const;
     // The first cell holding text that is not a number: "Row r, column: 'text' is not a number".
     std::optional<std::string> FirstBadCell() const;
